@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks under Wine: a 200 MiB capture against the single-write floor, and
-# start-up time against a trivial Win32 program. Prints figures; asserts nothing.
+# Builds and runs the benchmarks under Wine for one architecture: a large capture against the
+# single-write floor, and start-up time against a trivial Win32 program. Prints figures; asserts
+# nothing.   tools/bench.sh [win32|win64 [MiB]]   (by default the 32-bit build where it runs, 200 MiB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-session=$root/build/windows/bench-session
-trap 'bash tests/wine/session.sh stop "$session"' EXIT
-eval "$(bash tests/wine/session.sh start "$session")"
+arch=${1:-$(bash tests/wine/session.sh pick)}
+mib=${2:-200}
+case $arch in
+  win32) preset=windows ;;
+  win64) preset=windows64 ;;
+  *) echo "usage: $0 [win32|win64 [MiB]]" >&2; exit 2 ;;
+esac
+if ! why=$(bash tests/wine/session.sh check "$arch"); then
+  echo "bench: this host cannot run $arch: $why" >&2
+  exit 1
+fi
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+bin=build/$preset
+session=$root/$bin/bench-session
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; bash tests/wine/session.sh stop "$session"' EXIT
-cp build/windows/bin/morvel.exe "$scratch/"
+eval "$(bash tests/wine/session.sh start "$session" "$arch")"
+cp "$bin/bin/morvel.exe" "$scratch/"
+echo "bench: $arch build"
 # Opening the capture files is no part of what is measured.
 wine=(tests/wine/run-in-wine.sh)
-"${wine[@]}" reg delete 'HKLM\Software\Classes\.csv' /f >/dev/null 2>&1 || true
-"${wine[@]}" build/windows/bench/morvel_capture_bench.exe "${1:-200}"
-"${wine[@]}" build/windows/bench/morvel_capture_bench.exe "${1:-200}" crlf
-"${wine[@]}" build/windows/bench/morvel_startup_bench.exe \
-  "$("${wine[@]}" winepath -w "$scratch/morvel.exe" 2>/dev/null)" \
-  "$("${wine[@]}" winepath -w build/windows/bench/trivial_window.exe 2>/dev/null)"
+"${wine[@]}" reg.exe delete 'HKLM\Software\Classes\.csv' /f >/dev/null 2>&1 || true
+"${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib"
+"${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib" crlf
+"${wine[@]}" "$bin/bench/morvel_startup_bench.exe" \
+  "$("${wine[@]}" winepath.exe -w "$scratch/morvel.exe" 2>/dev/null)" \
+  "$("${wine[@]}" winepath.exe -w "$bin/bench/trivial_window.exe" 2>/dev/null)"

@@ -4,16 +4,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows --target morvel set_clipboard
-session=$root/build/windows/screenshot-session
+arch=$(bash tests/wine/session.sh pick)
+preset=windows
+[ "$arch" = win64 ] && preset=windows64
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target morvel set_clipboard
+session=$root/build/$preset/screenshot-session
 trap 'bash tests/wine/session.sh stop "$session"' EXIT
-eval "$(bash tests/wine/session.sh start "$session")"
-run=(env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8 wine)
+eval "$(bash tests/wine/session.sh start "$session" "$arch")"
+wine=(tests/wine/run-in-wine.sh)
 scratch=$(mktemp -d)
-cp build/windows/bin/morvel.exe "$scratch/"
-printf 'a,b\nc,d\n' | "${run[@]}" build/windows/tests/helpers/set_clipboard.exe
-"${run[@]}" "$scratch/morvel.exe" &
+cp "build/$preset/bin/morvel.exe" "$scratch/"
+printf 'a,b\nc,d\n' | "${wine[@]}" "build/$preset/tests/helpers/set_clipboard.exe"
+"${wine[@]}" "$scratch/morvel.exe" &
 sleep 3
 # The window stands at 111,222 on the virtual desktop, which fills the display from its corner.
 xwd -root -silent | /usr/bin/convert xwd:- -crop 180x90+90+200 +repage png:docs/window.png

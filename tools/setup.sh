@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12. Idempotent: does nothing when all is there.
+# Installs what building and testing need on Debian 12, for both Windows targets. Idempotent: does
+# nothing when all is there. Works where the kernel cannot run 32-bit programs too: the i386
+# packages still install there, and only the 64-bit Wine is used.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest
-          wine wine32:i386 libxfixes3:i386 xvfb x11-apps imagemagick fonts-wine fonts-ipafont-gothic
-          python3)
+packages=(cmake ninja-build g++ googletest python3
+          g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+          wine wine64 wine32:i386 libxfixes3:i386 xvfb x11-apps imagemagick fonts-wine
+          fonts-ipafont-gothic)
 
 missing=()
 for p in "${packages[@]}"; do

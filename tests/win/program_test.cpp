@@ -497,6 +497,9 @@ TEST(Executable, CarriesItsIconVersionAndManifest) {
   ASSERT_TRUE(::VerQueryValueA(version.data(), "\\StringFileInfo\\041104B0\\ProductName",
                                reinterpret_cast<void**>(&product), &length));
   EXPECT_STREQ(product, "morvel");
+  ASSERT_TRUE(::VerQueryValueA(version.data(), "\\StringFileInfo\\041104B0\\FileVersion",
+                               reinterpret_cast<void**>(&product), &length));
+  EXPECT_STREQ(product, MORVEL_VERSION) << "the project version";
 }
 
 }  // namespace

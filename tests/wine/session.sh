@@ -1,18 +1,52 @@
 #!/usr/bin/env bash
-# Starts or stops what the Windows tests run in: an X display (Xvfb) and a private Wine prefix with
-# a virtual desktop, Japanese fonts and a running wineserver.
-#   session.sh start DIR   prints the variables to export (DISPLAY, WINEPREFIX, ...)
+# The Wine session the Windows programs run in: an X display (Xvfb) and a private prefix of the
+# given architecture with a virtual desktop, Japanese fonts and a running wineserver.
+#   session.sh check ARCH       exits 0 when this host can run ARCH (win32 or win64), else says why
+#   session.sh pick             prints win32 where this host runs it, else win64 (saying why)
+#   session.sh start DIR ARCH   prints the variables to export (DISPLAY, WINEPREFIX, WINELOADER, ...)
 #   session.sh stop DIR
+# The loader is named explicitly: Debian's wine wrapper prefers the 32-bit one even where the
+# kernel cannot run it. MORVEL_WINE32_LOADER replaces the 32-bit loader (to test the check).
 set -euo pipefail
-action=$1
-dir=$(realpath -m "$2")
-prefix=$dir/wineprefix
 here=$(cd "$(dirname "$0")" && pwd)
 
-wine_env=(WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8)
+loader_for() {
+  case $1 in
+    win32) echo "${MORVEL_WINE32_LOADER:-/usr/lib/wine/wine}" ;;
+    win64) echo /usr/lib/wine/wine64 ;;
+    *) echo "session: unknown architecture $1 (win32 or win64)" >&2; exit 2 ;;
+  esac
+}
+
+# Runs the loader itself, which is what fails on a kernel without 32-bit emulation.
+check() {
+  local loader output
+  loader=$(loader_for "$1")
+  if output=$("$loader" --version 2>&1); then return 0; fi
+  output=${output##*$'\n'}
+  echo "${output#"${BASH_SOURCE[0]}: line "*": "}"
+  return 1
+}
+
+pick() {
+  local why
+  if why=$(check win32); then
+    echo win32
+  else
+    echo "the 32-bit build cannot run here ($why): using the 64-bit one" >&2
+    echo win64
+  fi
+}
 
 start() {
+  local dir=$1 arch=$2 loader display number fd
+  loader=$(loader_for "$arch")
   mkdir -p "$dir"
+  export WINEPREFIX=$dir/wineprefix-$arch WINEARCH=$arch WINELOADER=$loader
+  # One server for either loader: the 64-bit one where it is installed, as Debian's wrapper does.
+  WINESERVER=/usr/lib/wine/wineserver64
+  [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver32
+  export WINESERVER
   if [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then
     display=$(cat "$dir/xvfb.display")
   else
@@ -25,37 +59,46 @@ start() {
     echo "$display" >"$dir/xvfb.display"
   fi
   export DISPLAY=$display
-  if [ ! -f "$prefix/.morvel-ready" ]; then
-    rm -rf "$prefix"
-    env "${wine_env[@]}" wineboot -i </dev/null >/dev/null 2>&1
-    env "${wine_env[@]}" wineserver -w
-    mkdir -p "$prefix/drive_c/windows/Fonts"
-    cp /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/"
+  local wine=("$here/run-in-wine.sh")
+  if [ ! -f "$WINEPREFIX/.morvel-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    "${wine[@]}" wineboot.exe -i </dev/null >/dev/null 2>&1
+    "$WINESERVER" -w
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     # UTF-16 so that the Japanese face name arrives intact whatever the code page.
     iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg"
-    env "${wine_env[@]}" wine regedit /S "$(env "${wine_env[@]}" winepath -w "$dir/prefix-utf16.reg")" >/dev/null 2>&1
-    env "${wine_env[@]}" wineserver -w
-    touch "$prefix/.morvel-ready"
+    "${wine[@]}" regedit.exe /S "$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg")" \
+      >/dev/null 2>&1
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.morvel-ready"
   fi
   # Keeps the server, and with it the clipboard, alive between test programs.
-  env "${wine_env[@]}" wineserver -p </dev/null >/dev/null 2>&1 || true
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   # Wine's own background processes (services, the desktop) start with the first program and
   # would inherit its output, keeping a test runner waiting for it to close: start them here.
-  env "${wine_env[@]}" wine explorer.exe /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &
-  env "${wine_env[@]}" wine wineboot.exe </dev/null >/dev/null 2>&1 || true
-  printf 'export DISPLAY=%q WINEPREFIX=%q\n' "$display" "$prefix"
+  "${wine[@]}" explorer.exe /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &
+  "${wine[@]}" wineboot.exe </dev/null >/dev/null 2>&1 || true
+  printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q WINELOADER=%q WINESERVER=%q\n' \
+    "$DISPLAY" "$WINEPREFIX" "$WINEARCH" "$WINELOADER" "$WINESERVER" | tee "$dir/session.env"
 }
 
 stop() {
-  env "${wine_env[@]}" wineserver -k 2>/dev/null || true
+  local dir=$1
+  if [ -f "$dir/session.env" ]; then
+    (source "$dir/session.env" && "$WINESERVER" -k 2>/dev/null) || true
+    rm -f "$dir/session.env"
+  fi
   if [ -f "$dir/xvfb.pid" ]; then
     kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
     rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
   fi
 }
 
-case $action in
-  start) start ;;
-  stop) stop ;;
-  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+case ${1:-} in
+  check) check "$2" ;;
+  pick) pick ;;
+  start) start "$(realpath -m "$2")" "$3" ;;
+  stop) stop "$(realpath -m "$2")" ;;
+  *) echo "usage: $0 check ARCH | pick | start DIR ARCH | stop DIR" >&2; exit 2 ;;
 esac

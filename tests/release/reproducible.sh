@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the release packages twice, from two copies of this tree in two folders, and compares the
+# hashes of the exes and the zips: the same sources must give the same bytes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+copies=("$scratch/one/morvel" "$scratch/two/elsewhere/morvel-copy")
+for copy in "${copies[@]}"; do
+  mkdir -p "$copy"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+     xargs -0 tar -cf - --no-recursion) | tar -xf - -C "$copy"
+  (cd "$copy" && tools/package.sh >/dev/null)
+done
+hashes() {
+  (cd "$1" && sha256sum dist/*.zip build/windows/bin/morvel.exe build/windows64/bin/morvel.exe)
+}
+if diff <(hashes "${copies[0]}") <(hashes "${copies[1]}"); then
+  hashes "${copies[0]}" | sed 's/^/reproducible: /'
+  echo "reproducible: 1 passed, 0 failed"
+else
+  echo "reproducible: two builds from one source differ (above)"
+  echo "reproducible: 0 passed, 1 failed"
+  exit 1
+fi
