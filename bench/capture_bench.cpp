@@ -12,6 +12,7 @@
 #include <string>
 
 #include "capture_files.h"
+#include "clipboard_setter.h"
 #include "platform/clipbrd.h"
 #include "platform/line_breaks.h"
 
@@ -33,26 +34,19 @@ SIZE_T PrivateBytes(bool peak) {
   return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
 }
 
-// Spreadsheet-like rows with LF breaks, written straight into the clipboard's memory.
+// Spreadsheet-like rows, written straight into the clipboard's memory.
 std::size_t PutTextOnClipboard(std::size_t size, const char* lineBreak) {
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size + 1);
-  if (!memory) return 0;
-  char* text = static_cast<char*>(::GlobalLock(memory));
-  std::size_t at = 0;
-  for (unsigned row = 0; at < size; ++row) {
-    char line[96];
-    const int length =
-        std::snprintf(line, sizeof line, "%u,\x95\x5c\x83\x5c,%u,%u,some text here%s", row, row * 7,
-                      row % 1000, lineBreak);
-    for (int i = 0; i < length && at < size; ++i) text[at++] = line[i];
-  }
-  text[size] = '\0';
-  ::GlobalUnlock(memory);
-  if (!::OpenClipboard(nullptr)) return 0;
-  ::EmptyClipboard();
-  ::SetClipboardData(CF_TEXT, memory);
-  ::CloseClipboard();
-  return size;
+  HGLOBAL memory = ClipboardMemory(size, [&](char* text) {
+    std::size_t at = 0;
+    for (unsigned row = 0; at < size; ++row) {
+      char line[96];
+      const int length =
+          std::snprintf(line, sizeof line, "%u,\x95\x5c\x83\x5c,%u,%u,some text here%s", row,
+                        row * 7, row % 1000, lineBreak);
+      for (int i = 0; i < length && at < size; ++i) text[at++] = line[i];
+    }
+  });
+  return memory && ReplaceClipboard(CF_TEXT, memory) ? size : 0;
 }
 
 std::string TempDirectory() {

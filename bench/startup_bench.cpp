@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_setter.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,17 +30,6 @@ BOOL CALLBACK FindVisible(HWND window, LPARAM parameter) {
     return FALSE;
   }
   return TRUE;
-}
-
-void SetClipboardText(const char* text) {
-  const std::size_t size = std::char_traits<char>::length(text) + 1;
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
-  std::copy(text, text + size, static_cast<char*>(::GlobalLock(memory)));
-  ::GlobalUnlock(memory);
-  ::OpenClipboard(nullptr);
-  ::EmptyClipboard();
-  ::SetClipboardData(CF_TEXT, memory);
-  ::CloseClipboard();
 }
 
 double LaunchToVisibleMs(const std::string& exe) {
@@ -80,7 +71,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: startup_bench MORVEL.EXE TRIVIAL.EXE\n");
     return 2;
   }
-  SetClipboardText("a,b\nc,d\n");
+  if (!PutClipboardText("a,b\nc,d\n")) return 1;
   Report("morvel.exe (one capture)", argv[1]);
   Report("trivial Win32 window", argv[2]);
   return 0;

@@ -3,12 +3,9 @@
 #include "morvel1.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  try {
+  return Application->RunReportingErrors([] {
     Application->Initialize();
     Application->CreateForm(FrmVelsa);
     Application->Run();
-  } catch (Exception& exception) {
-    Application->ShowException(&exception);
-  }
-  return 0;
+  });
 }

@@ -1,9 +1,8 @@
 #include "morvel1.h"
 
-#include <shellapi.h>
-
 #include "capture_files.h"
 #include "platform/clipbrd.h"
+#include "platform/win32/shell.h"
 
 TFrmVelsa* FrmVelsa = nullptr;
 
@@ -31,5 +30,5 @@ void TFrmVelsa::CaptureClipboard() {
   const long long number = FirstFreeCaptureNumber(directory);
   lines.SetText(Clipboard()->AsText());
   const AnsiString fileName = SaveAsNewCaptureFile(lines, directory, number);
-  ::ShellExecuteA(Handle(), "open", fileName.c_str(), "", "", SW_SHOW);
+  ShellExecuteCall(Handle(), "open", fileName.c_str(), "", "", SW_SHOW);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/win32/application.h"
+#include "platform/win32/forms.h"
 
 class TFrmVelsa : public TForm {
  public:  // published

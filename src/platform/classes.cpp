@@ -16,12 +16,18 @@ void TComponent::DestroyComponents() {
   while (!components_.empty()) components_.pop_back();
 }
 
-void TStringList::SaveToStream(TStream& stream) const {
-  // Large blocks keep the number of writes low; a larger one gains nothing measurable.
-  constexpr std::size_t kBlockSize = 1 << 20;
-  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockSize]);
-  if (!block) throw EOutOfMemory("the write buffer", kBlockSize);
-  WriteLinesWithCrLf(text_, block.get(), kBlockSize, [&stream](const char* data, std::size_t size) {
+std::unique_ptr<char[]> TStringList::NewWriteBlock() const {
+  std::unique_ptr<char[]> block(new (std::nothrow) char[blockSize_]);
+  if (!block) throw EOutOfMemory("the write buffer", blockSize_);
+  return block;
+}
+
+void TStringList::WriteLines(TStream& stream, char* block) const {
+  WriteLinesWithCrLf(text_, block, blockSize_, [&stream](const char* data, std::size_t size) {
     stream.WriteBuffer(data, size);
   });
+}
+
+void TStringList::SaveToStream(TStream& stream) const {
+  WriteLines(stream, NewWriteBlock().get());
 }

@@ -18,10 +18,10 @@ class TObject {
 // A component is owned by another, which destroys it.
 class TComponent : public TObject {
  public:
-  explicit TComponent(TComponent* owner) : owner_(owner) {}
+  // The owner takes the component through InsertComponent.
+  explicit TComponent(TComponent* /*owner*/) {}
   ~TComponent() override { DestroyComponents(); }
 
-  TComponent* Owner() const { return owner_; }
   const AnsiString& Name() const { return name_; }
   void SetName(AnsiString name) { name_ = std::move(name); }
 
@@ -41,7 +41,6 @@ class TComponent : public TObject {
   void DestroyComponents();
 
  private:
-  TComponent* owner_;
   AnsiString name_;
   std::vector<std::unique_ptr<TComponent>> components_;
 };
@@ -57,10 +56,18 @@ class TStream : public TObject {
 class TStringList : public TObject {
  public:
   void SetText(AnsiString text) { text_ = std::move(text); }
-  // Each line followed by CR LF.
+  // Each line followed by CR LF, written in blocks. Throws EOutOfMemory when no block can be had.
   void SaveToStream(TStream& stream) const;
+  // The same into a file it creates new (Win32: win32/classes_win32.cpp). No file is created when
+  // no block can be had.
   void SaveToFile(const AnsiString& fileName) const;
+  // Large blocks keep the number of writes low; a larger one than the default gains nothing.
+  void SetWriteBlockSize(std::size_t size) { blockSize_ = size; }
 
  private:
+  std::unique_ptr<char[]> NewWriteBlock() const;
+  void WriteLines(TStream& stream, char* block) const;
+
   AnsiString text_;
+  std::size_t blockSize_ = 1 << 20;
 };

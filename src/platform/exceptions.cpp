@@ -34,6 +34,8 @@ EWriteError::EWriteError(std::uint32_t lastError, std::string failedCall)
           L"\uFF7D\uFF84\uFF98\uFF70\uFF91\u3078\u306E\u66F8\u304D\u8FBC\u307F\uFF74\uFF97\uFF70",
           std::move(failedCall), lastError) {}
 
+EOutOfMemory::EOutOfMemory() : Exception(L"Out of memory") {}
+
 EOutOfMemory::EOutOfMemory(const std::string& whatFor, std::size_t requestedBytes)
     : Exception(L"Out of memory: " + WidenAscii(whatFor) + L" of " +
                 WidenAscii(std::to_string(requestedBytes)) + L" bytes does not fit") {}

@@ -40,9 +40,11 @@ class EWriteError : public Exception {
   explicit EWriteError(std::uint32_t lastError, std::string failedCall = "WriteFile");
 };
 
-// Memory for a piece of data could not be had; `whatFor` names it ("the clipboard text").
+// Memory could not be had: for a piece of data that `whatFor` names ("the clipboard text"), or,
+// without one, for whatever the program was doing.
 class EOutOfMemory : public Exception {
  public:
+  EOutOfMemory();
   EOutOfMemory(const std::string& whatFor, std::size_t requestedBytes);
 };
 

@@ -19,9 +19,7 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw EReadError("Form description, line " + std::to_string(line_) + ": " + what);
-  }
+  [[noreturn]] void Fail(const std::string& what) const { throw FormDescriptionError(line_, what); }
 
   void SkipSpace() {
     while (position_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[position_]))) {
@@ -171,6 +169,10 @@ class Parser {
 };
 
 }  // namespace
+
+EReadError FormDescriptionError(int line, const std::string& what) {
+  return EReadError("Form description, line " + std::to_string(line) + ": " + what);
+}
 
 DescribedObject ParseFormDescription(std::string_view text) {
   return Parser(text).ParseDocument();

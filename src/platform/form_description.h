@@ -38,3 +38,7 @@ struct DescribedObject {
 
 // Throws EReadError naming the line and what was wrong there.
 DescribedObject ParseFormDescription(std::string_view text);
+
+class EReadError;
+// The error for a description that cannot be read: "Form description, line N: what".
+EReadError FormDescriptionError(int line, const std::string& what);

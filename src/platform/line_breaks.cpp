@@ -2,25 +2,116 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__i386__) || defined(__x86_64__)
+#define MORVEL_HAS_SSE2_SCAN 1
 #include <emmintrin.h>
+#if defined(_WIN32) && !defined(__SSE2__)
+#include <windows.h>
+#endif
 #endif
 
-std::size_t FindEitherByte(const char* data, std::size_t size, char a, char b) {
-  std::size_t i = 0;
+namespace {
+
+bool ProcessorHasSse2() {
 #if defined(__SSE2__)
-  // The C runtime's memchr is slow on some systems, and finds only one byte.
+  return true;  // the build requires it anyway (x86-64)
+#elif defined(MORVEL_HAS_SSE2_SCAN) && defined(_WIN32)
+  return ::IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+#elif defined(MORVEL_HAS_SSE2_SCAN)
+  return __builtin_cpu_supports("sse2");
+#else
+  return false;
+#endif
+}
+
+ByteScan activeScan = ProcessorHasSse2() ? ByteScan::kSse2 : ByteScan::kScalar;
+
+// A CR not followed by LF, or an LF not preceded by CR.
+bool IsLoneBreak(const char* data, std::size_t size, std::size_t at) {
+  if (data[at] == '\r') return at + 1 >= size || data[at + 1] != '\n';
+  return data[at] == '\n' && (at == 0 || data[at - 1] != '\r');
+}
+
+#if defined(MORVEL_HAS_SSE2_SCAN)
+// Only these functions use SSE2; the rest of the program runs on any x86. Each returns how far it
+// got: the first hit, or where fewer than a whole step of bytes is left.
+
+__attribute__((target("sse2"))) std::size_t FindEitherByteSse2(const char* data, std::size_t size,
+                                                               char a, char b) {
   const __m128i wantA = _mm_set1_epi8(a);
   const __m128i wantB = _mm_set1_epi8(b);
+  std::size_t i = 0;
   for (; i + 16 <= size; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     const int hits =
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wantA), _mm_cmpeq_epi8(chunk, wantB)));
     if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
   }
+  return i;
+}
+
+// From `i` >= 1, each byte checked against its neighbours, so a CR LF pair costs no more than
+// plain text.
+__attribute__((target("sse2"))) std::size_t FindLoneLineBreakSse2(const char* data,
+                                                                  std::size_t size, std::size_t i) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 17 <= size; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+    const __m128i loneLf = _mm_andnot_si128(_mm_cmpeq_epi8(previous, cr), _mm_cmpeq_epi8(here, lf));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(loneCr, loneLf));
+    if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+ByteScan ActiveByteScan() {
+  return activeScan;
+}
+
+bool UseByteScan(ByteScan scan) {
+  if (scan == ByteScan::kSse2 && !ProcessorHasSse2()) return false;
+  activeScan = scan;
+  return true;
+}
+
+std::size_t FindEitherByte(const char* data, std::size_t size, char a, char b) {
+  std::size_t i = 0;
+#if defined(MORVEL_HAS_SSE2_SCAN)
+  // The C runtime's memchr is slow on some systems, and finds only one byte.
+  if (activeScan == ByteScan::kSse2) {
+    i = FindEitherByteSse2(data, size, a, b);
+    if (i < size && (data[i] == a || data[i] == b)) return i;
+  }
 #endif
   for (; i < size; ++i) {
     if (data[i] == a || data[i] == b) return i;
+  }
+  return size;
+}
+
+std::size_t FindLoneLineBreak(std::string_view text, std::size_t from) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  if (i == 0 && size > 0) {
+    if (IsLoneBreak(data, size, 0)) return 0;
+    i = 1;
+  }
+#if defined(MORVEL_HAS_SSE2_SCAN)
+  if (activeScan == ByteScan::kSse2) {
+    i = FindLoneLineBreakSse2(data, size, i);
+    if (i < size && IsLoneBreak(data, size, i)) return i;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (IsLoneBreak(data, size, i)) return i;
   }
   return size;
 }
@@ -68,41 +159,6 @@ class BlockWriter {
 };
 
 }  // namespace
-
-std::size_t FindLoneLineBreak(std::string_view text, std::size_t from) {
-  const char* data = text.data();
-  const std::size_t size = text.size();
-  const auto isLone = [data, size](std::size_t at) {
-    if (data[at] == '\r') return at + 1 >= size || data[at + 1] != '\n';
-    return data[at] == '\n' && (at == 0 || data[at - 1] != '\r');
-  };
-  std::size_t i = from;
-  if (i == 0 && size > 0) {
-    if (isLone(0)) return 0;
-    i = 1;
-  }
-#if defined(__SSE2__)
-  // Each byte is checked against its neighbours, so a CR LF pair costs no more than plain text.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 17 <= size; i += 16) {
-    const auto load = [](const char* at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    const __m128i here = load(data + i);
-    const __m128i loneCr =
-        _mm_andnot_si128(_mm_cmpeq_epi8(load(data + i + 1), lf), _mm_cmpeq_epi8(here, cr));
-    const __m128i loneLf =
-        _mm_andnot_si128(_mm_cmpeq_epi8(load(data + i - 1), cr), _mm_cmpeq_epi8(here, lf));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(loneCr, loneLf));
-    if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
-  }
-#endif
-  for (; i < size; ++i) {
-    if (isLone(i)) return i;
-  }
-  return size;
-}
 
 void WriteLinesWithCrLf(std::string_view text, char* block, std::size_t blockSize,
                         const BlockSink& sink) {

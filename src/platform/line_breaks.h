@@ -5,6 +5,14 @@
 #include <functional>
 #include <string_view>
 
+// The two ways the searches below look through bytes: one at a time, or 16 at once with SSE2.
+// SSE2 is chosen where the processor has it, so the 32-bit build still runs on one without.
+enum class ByteScan { kScalar, kSse2 };
+ByteScan ActiveByteScan();
+// Chooses the scan (tests use it to check both); false, changing nothing, when the processor
+// lacks it.
+bool UseByteScan(ByteScan scan);
+
 // Index of the first byte equal to `a` or `b` in data[0, size), or `size` when there is none.
 std::size_t FindEitherByte(const char* data, std::size_t size, char a, char b);
 

@@ -63,7 +63,25 @@ std::string Convert(const std::string& text, std::size_t blockSize) {
   return out;
 }
 
-TEST(LineBreaks, EveryBreakBecomesCrLfAndTheLastLineIsEnded) {
+// Every line-break test runs with each scan the processor offers: the scalar one is what a
+// processor without SSE2 runs.
+class LineBreaks : public testing::TestWithParam<ByteScan> {
+ protected:
+  void SetUp() override {
+    if (!UseByteScan(GetParam())) GTEST_SKIP() << "the processor lacks this scan";
+  }
+  void TearDown() override { UseByteScan(active_); }
+
+ private:
+  const ByteScan active_ = ActiveByteScan();
+};
+
+INSTANTIATE_TEST_SUITE_P(Scans, LineBreaks, testing::Values(ByteScan::kScalar, ByteScan::kSse2),
+                         [](const testing::TestParamInfo<ByteScan>& scan) {
+                           return scan.param == ByteScan::kSse2 ? "Sse2" : "Scalar";
+                         });
+
+TEST_P(LineBreaks, EveryBreakBecomesCrLfAndTheLastLineIsEnded) {
   for (const BreakCase& c : BreakCases()) {
     // Tiny blocks put every CR LF and line across a block boundary somewhere.
     for (std::size_t blockSize : {2u, 3u, 7u, 1u << 20}) {
@@ -88,7 +106,7 @@ std::string ReferenceConversion(const std::string& text) {
   return out;
 }
 
-TEST(LineBreaks, AgreesWithAPlainConversionOnRandomTexts) {
+TEST_P(LineBreaks, AgreesWithAPlainConversionOnRandomTexts) {
   std::mt19937 random(12345);
   const char alphabet[] = {'a', '\r', '\n', '\r', '\n', '\x5c'};
   for (int round = 0; round < 3000; ++round) {
@@ -98,7 +116,7 @@ TEST(LineBreaks, AgreesWithAPlainConversionOnRandomTexts) {
   }
 }
 
-TEST(LineBreaks, FindEitherByteFindsTheFirstOfTwo) {
+TEST_P(LineBreaks, FindEitherByteFindsTheFirstOfTwo) {
   std::string text(100, 'x');
   EXPECT_EQ(FindEitherByte(text.data(), text.size(), '\r', '\n'), 100u);
   for (std::size_t at : {0u, 15u, 16u, 17u, 63u, 99u}) {

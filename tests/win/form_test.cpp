@@ -1,7 +1,7 @@
 // Forms read from descriptions stored as resources of this test program.
 #include <gtest/gtest.h>
 
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 // The Win32 side of the platform layer and the capture files, against the real API under Wine.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "capture_files.h"
 #include "platform/clipbrd.h"
 #include "platform/exceptions.h"
-#include "platform/file_stream.h"
+#include "platform/line_breaks.h"
+#include "platform/win32/file_stream.h"
 #include "support.h"
 
 using namespace test_support;
@@ -81,7 +83,33 @@ TEST(LineList, SavesLargeTextExactlyToARealFile) {
   TStringList lines;
   lines.SetText(text);
   lines.SaveToFile(dir / "big.csv");
-  EXPECT_EQ(ReadBytes(dir / "big.csv"), ExpectedFileBytes(text));
+  EXPECT_TRUE(SameBytes(ReadBytes(dir / "big.csv"), ExpectedFileBytes(text)));
+}
+
+TEST(LineList, NoWriteBlockMeansNoFile) {
+  ScratchDir dir;
+  TStringList lines;
+  lines.SetText("text");
+  lines.SetWriteBlockSize(std::numeric_limits<std::size_t>::max());
+  EXPECT_THROW(lines.SaveToFile(dir / "temp1.csv"), EOutOfMemory);
+  EXPECT_EQ(ListFiles(dir.Path(), "*"), std::vector<std::string>{}) << "no empty file left behind";
+}
+
+TEST(LineBreaks, TheScanFollowsTheProcessor) {
+  const bool sse2 = ::IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+  EXPECT_EQ(ActiveByteScan(), sse2 ? ByteScan::kSse2 : ByteScan::kScalar);
+}
+
+// Run under code page 932 and under 1252: 0x95 0x5C is 表 under 932, two characters under 1252.
+TEST(FileNames, ASecondByte0x5CIsNoSeparatorInADoubleByteCodePage) {
+  const std::string path = "C:\\\x95\x5c\\\x83\x5c\x95\x5c.exe";  // C:\表\ソ表.exe under 932
+  if (::GetACP() == 932) {
+    EXPECT_EQ(ExtractFilePath(path), "C:\\\x95\x5c\\");
+    EXPECT_EQ(ExtractFileName(path), "\x83\x5c\x95\x5c.exe");
+  } else {
+    EXPECT_EQ(ExtractFilePath(path), "C:\\\x95\x5c\\\x83\x5c\x95\x5c");
+    EXPECT_EQ(ExtractFileName(path), ".exe");
+  }
 }
 
 TEST(CaptureFiles, TheLowestFreeNumberIsChosen) {
@@ -167,6 +195,28 @@ TEST(Clipboard, HeldByAnotherWindowGivesEmptyText) {
   release = true;
   holder.join();
   EXPECT_EQ(Clipboard()->AsText(), "held");
+}
+
+// Clipboard managers hold the clipboard for moments after every change.
+TEST(Clipboard, ABriefHoldIsWaitedFor) {
+  SetClipboardText("waited for");
+  std::atomic<bool> holding{false};
+  std::thread holder([&] {
+    HWND window = ::CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+    if (::OpenClipboard(window)) {
+      holding = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ::CloseClipboard();
+    }
+    ::DestroyWindow(window);
+  });
+  WaitUntil([&] { return holding.load(); }, std::chrono::seconds(5));
+  const bool held = holding;
+  const AnsiString text = Clipboard()->AsText();
+  holder.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(text, "waited for");
 }
 
 }  // namespace

@@ -204,6 +204,8 @@ TEST_F(Program, CapturesAtStartUpThenOnEveryPress) {
                                                 OpenRequest("temp5.csv")}));
   EXPECT_NE(VisibleMainWindow(morvel), nullptr);
   Close(morvel, form);
+  EXPECT_EQ(CaptureFiles().size(), 5u) << "one file a press, counted once the program has ended";
+  EXPECT_EQ(WaitForOpened(5).size(), 5u);
 }
 
 TEST_F(Program, WithoutTextAtStartUpTellsSoBeforeTheWindowAndWritesNothing) {
@@ -233,6 +235,24 @@ TEST_F(Program, WithoutTextAtStartUpTellsSoBeforeTheWindowAndWritesNothing) {
     ::CreateDirectoryA(records_.Path().c_str(), nullptr);
     ::DeleteFileA((exeDir_ / "temp1.csv").c_str());
   }
+}
+
+// 表 is 0x95 0x5C and ソ is 0x83 0x5C under code page 932: those second bytes are no separators.
+TEST_F(Program, CapturesBesideAnExeWhosePathHasTrailBytes0x5C) {
+  if (::GetACP() != 932) GTEST_SKIP() << "code page " << ::GetACP();
+  const std::string folder = exeDir_ / "\x95\x5c\x83\x5c\\";
+  const std::string exe = folder + "\x83\x5c\x95\x5c.exe";
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr)) << ::GetLastError();
+  ASSERT_TRUE(::CopyFileA(kMorvel.c_str(), exe.c_str(), TRUE)) << ::GetLastError();
+  SetClipboardText("x");
+  Process morvel(exe, workDir_.Path());
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ListFiles(folder, "temp*.csv"), std::vector<std::string>{"temp1.csv"});
+  EXPECT_EQ(ReadBytes(folder + "temp1.csv"), "x\r\n");
+  EXPECT_EQ(WaitForOpened(1), std::multiset<std::string>{"open \"" + folder + "temp1.csv\""});
+  Close(morvel, form);
+  EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "nothing in the folder above";
 }
 
 TEST_F(Program, FillsGapsInTheNumbering) {
@@ -311,7 +331,7 @@ TEST_F(Program, EightInstancesAtOnceWriteEightWholeFiles) {
   std::sort(expectedNames.begin(), expectedNames.end());
   EXPECT_EQ(CaptureFiles(), expectedNames);
   for (const std::string& name : CaptureFiles())
-    EXPECT_EQ(ReadBytes(exeDir_ / name), ExpectedFileBytes(text)) << name;
+    EXPECT_TRUE(SameBytes(ReadBytes(exeDir_ / name), ExpectedFileBytes(text))) << name;
   EXPECT_EQ(WaitForOpened(8), expectedOpened);
   for (std::size_t i = 0; i < instances.size(); ++i) {
     if (forms[i]) Close(instances[i], forms[i]);
@@ -384,7 +404,7 @@ TEST_F(CodePage, CapturesTheBytesUnchanged) {
   Process morvel = Start();
   HWND form = WaitForMainWindow(morvel);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(ReadBytes(exeDir_ / "temp1.csv"), ExpectedFileBytes(text));
+  EXPECT_TRUE(SameBytes(ReadBytes(exeDir_ / "temp1.csv"), ExpectedFileBytes(text)));
   Close(morvel, form);
 }
 

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "clipboard_setter.h"
+
 namespace test_support {
 
 std::wstring CannotCreateMessage(const std::string& asciiFileName) {
@@ -37,26 +39,38 @@ ScratchDir::~ScratchDir() {
   RemoveTree(path_);
 }
 
-void RemoveTree(const std::string& path) {
-  std::string base = path;
-  if (!base.empty() && base.back() == '\\') base.pop_back();
-  WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA((base + "\\*").c_str(), &found);
+namespace {
+
+// Wide, since a name's last byte may be 0x5C under a double-byte code page, like a separator.
+void RemoveWideTree(const std::wstring& base) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((base + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = base + "\\" + name;
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = base + L"\\" + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
+        RemoveWideTree(child);
       } else {
-        ::SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(child.c_str());
+        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(child.c_str());
       }
-    } while (::FindNextFileA(search, &found));
+    } while (::FindNextFileW(search, &found));
     ::FindClose(search);
   }
-  ::RemoveDirectoryA(base.c_str());
+  ::RemoveDirectoryW(base.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+  std::wstring base(path.size(), L'\0');
+  base.resize(static_cast<std::size_t>(::MultiByteToWideChar(
+      CP_ACP, 0, path.data(), static_cast<int>(path.size()), base.data(),
+      static_cast<int>(base.size()))));
+  if (!base.empty() && base.back() == L'\\') base.pop_back();
+  RemoveWideTree(base);
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -104,45 +118,20 @@ std::vector<std::string> ListFiles(const std::string& directory, const char* pat
   return names;
 }
 
-namespace {
-
-// Wine hands a clipboard opened without a window to a second opener too; a window makes the
-// hold real.
-HWND ClipboardOwnerWindow() {
-  static HWND window = ::CreateWindowExA(0, "STATIC", "clipboard owner", 0, 0, 0, 0, 0,
-                                         HWND_MESSAGE, nullptr, nullptr, nullptr);
-  return window;
-}
-
-void ReplaceClipboard(UINT format, HANDLE data) {
-  ASSERT_TRUE(WaitUntil([] { return ::OpenClipboard(ClipboardOwnerWindow()) != FALSE; },
-                        std::chrono::seconds(5)));
-  ::EmptyClipboard();
-  if (data) ::SetClipboardData(format, data);
-  ::CloseClipboard();
-}
-
-}  // namespace
-
 void SetClipboardText(const std::string& bytes) {
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
-  ASSERT_NE(memory, nullptr) << "no memory for " << bytes.size() << " bytes";
-  char* data = static_cast<char*>(::GlobalLock(memory));
-  std::copy(bytes.begin(), bytes.end(), data);
-  data[bytes.size()] = '\0';
-  ::GlobalUnlock(memory);
-  ReplaceClipboard(CF_TEXT, memory);
+  ASSERT_TRUE(PutClipboardText(bytes))
+      << "cannot put " << bytes.size() << " bytes on the clipboard";
 }
 
 void SetClipboardImage() {
   HDC screen = ::GetDC(nullptr);
   HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 8, 8);
   ::ReleaseDC(nullptr, screen);
-  ReplaceClipboard(CF_BITMAP, bitmap);
+  ASSERT_TRUE(ReplaceClipboard(CF_BITMAP, bitmap));
 }
 
 void ClearClipboard() {
-  ReplaceClipboard(0, nullptr);
+  ASSERT_TRUE(ReplaceClipboard(0, nullptr));
 }
 
 std::string ExpectedFileBytes(const std::string& text) {

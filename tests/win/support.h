@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "same_bytes.h"
+
 namespace test_support {
 
 // The system's file-creation message for an ASCII file name, and its stream write message.

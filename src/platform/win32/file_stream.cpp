@@ -1,4 +1,4 @@
-#include "platform/file_stream.h"
+#include "platform/win32/file_stream.h"
 
 #include <windows.h>
 
@@ -23,9 +23,4 @@ void TFileStream::WriteBuffer(const void* data, std::size_t size) {
     next += written;
     size -= written;
   }
-}
-
-void TStringList::SaveToFile(const AnsiString& fileName) const {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(stream);
 }

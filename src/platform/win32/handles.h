@@ -37,18 +37,6 @@ struct FileHandleTraits {
 };
 using UniqueFileHandle = UniqueHandle<HANDLE, FileHandleTraits>;
 
-struct KernelHandleTraits {
-  static HANDLE Invalid() { return nullptr; }
-  static void Close(HANDLE handle) { ::CloseHandle(handle); }
-};
-using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
-
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static void Close(HWND window) { ::DestroyWindow(window); }
-};
-using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
-
 struct FontTraits {
   static HFONT Invalid() { return nullptr; }
   static void Close(HFONT font) { ::DeleteObject(font); }

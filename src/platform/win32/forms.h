@@ -1,17 +1,14 @@
 #pragma once
-// The application object, forms loaded from their description, and push buttons.
+// Forms loaded from their description, and push buttons.
 
 #include <windows.h>
 
 #include <functional>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/classes.h"
 #include "platform/exceptions.h"
-#include "platform/form_description.h"
 #include "platform/win32/handles.h"
 
 class TForm;
@@ -102,67 +99,11 @@ class TForm : public TWinControl {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
-  void ReadDescription(const DescribedObject& description);
-  void ReadFormProperty(const DescribedProperty& property);
-  void ReadButton(const DescribedObject& description);
   void ScaleToScreen();
-  std::vector<TButton*> ButtonsInTabOrder() const;
 
-  const FormClass& class_;
   UniqueFont font_;
+  const char* className_;
+  // In tab order; the button at index i has the control id kFirstControlId + i.
+  std::vector<TButton*> buttons_;
   HWND focused_ = nullptr;
 };
-
-class TApplication : public TComponent {
- public:
-  TApplication();
-  ~TApplication() override;
-
-  // Sets up COM for the shell and the common controls; call once, first.
-  void Initialize();
-
-  // Makes a form owned by this application. `reference` holds the form from before its constructor
-  // runs, and is null again if that throws. The first form made becomes the main form.
-  template <class Form>
-  void CreateForm(Form*& reference) {
-    void* memory = ::operator new(sizeof(Form));
-    reference = static_cast<Form*>(memory);
-    Form* form = nullptr;
-    try {
-      form = new (memory) Form(this);
-    } catch (...) {
-      reference = nullptr;
-      ::operator delete(memory);
-      throw;
-    }
-    InsertComponent(std::unique_ptr<TComponent>(form));
-    if (!mainForm_) {
-      form->Handle();
-      mainForm_ = form;
-    }
-  }
-
-  // Shows the main form and handles messages until it is closed.
-  void Run();
-
-  // The standard report: the message with "." appended, the stop icon, the title as caption.
-  void ShowException(const Exception* exception);
-  // Reports the exception being handled, of whatever type; for use inside a catch block.
-  void HandleException() noexcept;
-  int MessageBox(const char* text, const char* caption, UINT flags);
-
-  AnsiString ExeName() const;
-  // The executable's name without its directory, cut before its first ".", all but its first
-  // character in lower case.
-  std::wstring Title() const;
-  TForm* MainForm() const { return mainForm_; }
-
- private:
-  HWND DialogOwner() const;
-
-  TForm* mainForm_ = nullptr;
-  bool comInitialized_ = false;
-};
-
-extern TApplication* Application;

@@ -1,0 +1,109 @@
+#include "platform/win32/application.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+namespace {
+
+TApplication theApplication;
+
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  if (comInitialized_) ::CoUninitialize();
+}
+
+void TApplication::Initialize() {
+  // The shell may use COM for "open"; it asks for an apartment without OLE1 DDE.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  comInitialized_ = SUCCEEDED(com);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+}
+
+void TApplication::Run() {
+  if (mainForm_) mainForm_->Show();
+  MSG message;
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // The dialog manager gives the form keyboard handling: Tab, and Enter on the focused button.
+    if (mainForm_ && mainForm_->HandleAllocated() &&
+        ::IsDialogMessageA(mainForm_->Handle(), &message)) {
+      continue;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+}
+
+int TApplication::RunReportingErrors(void (*program)()) noexcept {
+  try {
+    program();
+  } catch (...) {
+    HandleException();
+  }
+  return 0;
+}
+
+HWND TApplication::DialogOwner() const {
+  return mainForm_ && mainForm_->HandleAllocated() ? mainForm_->Handle() : nullptr;
+}
+
+void TApplication::ShowException(const Exception* exception) {
+  const std::wstring text = exception->Message() + L".";
+  ::MessageBoxW(DialogOwner(), text.c_str(), Title().c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const Exception& exception) {
+      ShowException(&exception);
+    } catch (const std::bad_alloc&) {
+      const EOutOfMemory outOfMemory;
+      ShowException(&outOfMemory);
+    } catch (const std::exception& other) {
+      const Exception wrapped(AnsiToWide(other.what()));
+      ShowException(&wrapped);
+    } catch (...) {
+      const Exception unknown(L"Unknown exception");
+      ShowException(&unknown);
+    }
+  } catch (...) {
+    // Nothing is left to report with; the window stays usable.
+  }
+}
+
+int TApplication::MessageBox(const char* text, const char* caption, UINT flags) {
+  return ::MessageBoxA(DialogOwner(), text, caption, flags);
+}
+
+AnsiString TApplication::ExeName() const {
+  AnsiString path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0)
+      throw Exception(L"Cannot find the program's own path", "GetModuleFileNameA",
+                      ::GetLastError());
+    // A full buffer may mean a cut path: the capture directory must never come from one.
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring TApplication::Title() const {
+  AnsiString name = ExtractFileName(ExeName());
+  name = name.substr(0, name.find('.'));
+  std::wstring title = AnsiToWide(name);
+  if (title.size() > 1) ::CharLowerBuffW(&title[1], static_cast<DWORD>(title.size() - 1));
+  return title;
+}

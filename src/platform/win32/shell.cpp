@@ -1,0 +1,5 @@
+#include "platform/win32/shell.h"
+
+#include <shellapi.h>
+
+ShellExecuteFunction ShellExecuteCall = &::ShellExecuteA;
