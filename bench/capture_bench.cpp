@@ -1,6 +1,11 @@
 // Captures a large clipboard text as the program does (read, split, write) and sets that beside
 // the floor: the same bytes written with a single WriteFile call. Prints times and peak memory.
-//   morvel_capture_bench [MiB [crlf]]     (200 MiB of LF-broken rows by default)
+//   morvel_capture_bench [MiB [KIND [cf-text]]]   (200 MiB of LF-broken rows by default)
+// KIND is what is on the clipboard, MiB its size there:
+//   lf, crlf      CF_TEXT rows with LF or CR LF breaks, in code page 932
+//   utf16         CF_UNICODETEXT rows that the code page holds: saved in it
+//   utf16-utf8    CF_UNICODETEXT rows with a character outside it: saved as UTF-8
+// cf-text reads the clipboard as the program did before it took Unicode text: CF_TEXT alone.
 #include <windows.h>
 // psapi.h needs windows.h before it.
 #include <psapi.h>
@@ -9,12 +14,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "capture_files.h"
 #include "clipboard_setter.h"
 #include "platform/clipbrd.h"
-#include "platform/line_breaks.h"
 
 namespace {
 
@@ -34,19 +39,43 @@ SIZE_T PrivateBytes(bool peak) {
   return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
 }
 
-// Spreadsheet-like rows, written straight into the clipboard's memory.
-std::size_t PutTextOnClipboard(std::size_t size, const char* lineBreak) {
-  HGLOBAL memory = ClipboardMemory(size, [&](char* text) {
-    std::size_t at = 0;
-    for (unsigned row = 0; at < size; ++row) {
-      char line[96];
-      const int length =
-          std::snprintf(line, sizeof line, "%u,\x95\x5c\x83\x5c,%u,%u,some text here%s", row,
-                        row * 7, row % 1000, lineBreak);
-      for (int i = 0; i < length && at < size; ++i) text[at++] = line[i];
-    }
-  });
-  return memory && ReplaceClipboard(CF_TEXT, memory) ? size : 0;
+// Spreadsheet-like rows, `size` bytes of them, written straight into the clipboard's memory.
+bool PutRowsOnClipboard(std::size_t size, const std::string& kind) {
+  const bool unicode = kind.rfind("utf16", 0) == 0;
+  const char* lineBreak = kind == "crlf" ? "\r\n" : "\n";
+  // 表ソ in code page 932 and as UTF-16; 𠮷 has no place in 932.
+  const char16_t* japanese = kind == "utf16-utf8" ? u"\u8868\U00020BB7" : u"\u8868\u30bd";
+  HGLOBAL memory = ClipboardMemory(
+      size,
+      [&](char* data) {
+        std::size_t at = 0;
+        for (unsigned row = 0; at < size; ++row) {
+          char line[96];
+          const int length =
+              std::snprintf(line, sizeof line, "%u,\x95\x5c\x83\x5c,%u,%u,some text here%s", row,
+                            row * 7, row % 1000, lineBreak);
+          if (!unicode) {
+            for (int i = 0; i < length && at < size; ++i) data[at++] = line[i];
+            continue;
+          }
+          std::u16string units;
+          for (int i = 0; i < length; ++i) {
+            if (line[i] == ',' && units.find(u',') == std::u16string::npos) {
+              units += u',';
+              units += japanese;
+              i += 4;
+            } else {
+              units += static_cast<char16_t>(line[i]);
+            }
+          }
+          const std::size_t bytes = std::min(units.size() * 2, (size - at) & ~std::size_t{1});
+          std::memcpy(data + at, units.data(), bytes);
+          at += bytes;
+          if (bytes == 0) data[at++] = 0;
+        }
+      },
+      unicode ? 2 : 1);
+  return memory && ReplaceClipboard(unicode ? CF_UNICODETEXT : CF_TEXT, memory);
 }
 
 std::string TempDirectory() {
@@ -58,31 +87,45 @@ std::string TempDirectory() {
   return directory;
 }
 
+struct StringStream : TStream {
+  void WriteBuffer(const void* data, std::size_t size) override {
+    bytes.append(static_cast<const char*>(data), size);
+  }
+  std::string bytes;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
   const std::size_t size = mib << 20;
-  const bool crLf = argc > 2 && std::string(argv[2]) == "crlf";
-  if (PutTextOnClipboard(size, crLf ? "\r\n" : "\n") != size) {
+  const std::string kind = argc > 2 ? argv[2] : "lf";
+  const bool cfTextOnly = argc > 3 && std::string(argv[3]) == "cf-text";
+  if (!PutRowsOnClipboard(size, kind)) {
     std::fprintf(stderr, "cannot put %zu MiB on the clipboard\n", mib);
     return 1;
   }
   const std::string directory = TempDirectory();
   const SIZE_T before = PrivateBytes(false);
+  const auto readClipboard = [cfTextOnly](TStringList& lines) {
+    if (cfTextOnly) {
+      lines.SetText(Clipboard()->AsText());
+    } else {
+      ReadClipboardText(lines);
+    }
+  };
 
   // The capture, as the program runs it; several rounds, since the first meets a cold cache.
   constexpr int kRounds = 3;
   double readMs[kRounds], writeMs[kRounds], floorMs[kRounds];
   SIZE_T peak = 0;
-  std::string captured;
   for (int round = 0; round < kRounds; ++round) {
     const auto start = Clock::now();
     TStringList lines;
     const long long number = FirstFreeCaptureNumber(directory);
-    lines.SetText(Clipboard()->AsText());
+    readClipboard(lines);
     const auto read = Clock::now();
-    captured = SaveAsNewCaptureFile(lines, directory, number);
+    const std::string captured = SaveAsNewCaptureFile(lines, directory, number);
     const auto written = Clock::now();
     if (round == 0) peak = PrivateBytes(true);
     readMs[round] = Ms(read - start);
@@ -91,14 +134,13 @@ int main(int argc, char** argv) {
   }
 
   // The floor: the finished bytes, already in memory, in one WriteFile.
-  std::string bytes;
+  StringStream finished;
   {
-    AnsiString text = Clipboard()->AsText();
-    bytes.reserve(text.size() + text.size() / 16);
-    char block[1 << 16];
-    WriteLinesWithCrLf(text, block, sizeof block,
-                       [&](const char* data, std::size_t n) { bytes.append(data, n); });
+    TStringList lines;
+    readClipboard(lines);
+    lines.SaveToStream(finished);
   }
+  const std::string& bytes = finished.bytes;
   const std::string floorName = directory + "floor.csv";
   BOOL ok = TRUE;
   for (int round = 0; round < kRounds; ++round) {
@@ -116,17 +158,18 @@ int main(int argc, char** argv) {
     return *std::min_element(values, values + kRounds);
   };
   const double mibOut = MiB(double(bytes.size()));
+  const bool utf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
   std::printf(
-      "text %.1f MiB with %s breaks -> file %.1f MiB; best of %d rounds (first round in "
-      "brackets)\n",
-      MiB(double(size)), crLf ? "CR LF" : "LF", mibOut, kRounds);
+      "%s text %.1f MiB%s -> %s file %.1f MiB; best of %d rounds (first round in brackets)\n",
+      kind.c_str(), MiB(double(size)), cfTextOnly ? " read as CF_TEXT" : "",
+      utf8 ? "UTF-8" : "ANSI", mibOut, kRounds);
   std::printf("%-44s %8.1f ms (%7.1f)\n", "capture: clipboard read", best(readMs), readMs[0]);
   std::printf("%-44s %8.1f ms (%7.1f)  %6.0f MiB/s\n", "capture: split and write, 1 MiB blocks",
               best(writeMs), writeMs[0], mibOut / (best(writeMs) / 1000));
   std::printf("%-44s %8.1f ms (%7.1f)  %6.0f MiB/s%s\n",
               "floor: one WriteFile of the finished bytes", best(floorMs), floorMs[0],
               mibOut / (best(floorMs) / 1000), ok ? "" : "  (FAILED)");
-  std::printf("%-44s %8.1f MiB  (%.2f x the text)\n", "capture: peak memory added",
+  std::printf("%-44s %8.1f MiB  (%.2f x the clipboard text)\n", "capture: peak memory added",
               MiB(double(peak - before)), double(peak - before) / double(size));
 
   ::RemoveDirectoryA(directory.c_str());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks under Wine for one architecture: a large capture against the
-# single-write floor, and start-up time against a trivial Win32 program. Prints figures; asserts
+# Builds and runs the benchmarks under Wine for one architecture: large captures (ANSI text, and
+# Unicode text saved in the code page or as UTF-8) against the single-write floor, and start-up
+# time against a trivial Win32 program. Prints figures; asserts
 # nothing.   tools/bench.sh [win32|win64 [MiB]]   (by default the 32-bit build where it runs, 200 MiB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +30,13 @@ echo "bench: $arch build"
 # Opening the capture files is no part of what is measured.
 wine=(tests/wine/run-in-wine.sh)
 "${wine[@]}" reg.exe delete 'HKLM\Software\Classes\.csv' /f >/dev/null 2>&1 || true
-"${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib"
-"${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib" crlf
+capture=("${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib")
+"${capture[@]}" lf
+"${capture[@]}" crlf
+# Unicode text the code page holds: read the way the program did before it took Unicode, and now.
+"${capture[@]}" utf16 cf-text
+"${capture[@]}" utf16
+"${capture[@]}" utf16-utf8
 "${wine[@]}" "$bin/bench/morvel_startup_bench.exe" \
   "$("${wine[@]}" winepath.exe -w "$scratch/morvel.exe" 2>/dev/null)" \
   "$("${wine[@]}" winepath.exe -w "$bin/bench/trivial_window.exe" 2>/dev/null)"

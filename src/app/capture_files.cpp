@@ -2,7 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/clipbrd.h"
 #include "platform/exceptions.h"
+
+void ReadClipboardText(TStringList& lines) {
+  ClipboardText text = Clipboard()->AsTextWithoutLoss();
+  if (text.isUtf16) {
+    lines.SetUnicodeText(std::move(text.utf16));
+  } else {
+    lines.SetText(std::move(text.ansi));
+  }
+}
 
 AnsiString CaptureFileName(const AnsiString& directory, long long number) {
   return directory + "temp" + IntToStr(number) + ".csv";

@@ -4,6 +4,10 @@
 #include "platform/classes.h"
 #include "platform/sysutils.h"
 
+// Puts the clipboard's text into `lines` with no character lost: as ANSI bytes, or as Unicode
+// text where the code page cannot hold what the copying program put there.
+void ReadClipboardText(TStringList& lines);
+
 AnsiString CaptureFileName(const AnsiString& directory, long long number);
 
 // The lowest number from `first` on whose name no file has.

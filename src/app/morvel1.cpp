@@ -28,7 +28,7 @@ void TFrmVelsa::CaptureClipboard() {
   const AnsiString directory = ExtractFilePath(Application->ExeName());
   // The name is chosen before the clipboard is read.
   const long long number = FirstFreeCaptureNumber(directory);
-  lines.SetText(Clipboard()->AsText());
+  ReadClipboardText(lines);
   const AnsiString fileName = SaveAsNewCaptureFile(lines, directory, number);
   ShellExecuteCall(Handle(), "open", fileName.c_str(), "", "", SW_SHOW);
 }

@@ -23,9 +23,15 @@ std::unique_ptr<char[]> TStringList::NewWriteBlock() const {
 }
 
 void TStringList::WriteLines(TStream& stream, char* block) const {
-  WriteLinesWithCrLf(text_, block, blockSize_, [&stream](const char* data, std::size_t size) {
+  const BlockSink sink = [&stream](const char* data, std::size_t size) {
     stream.WriteBuffer(data, size);
-  });
+  };
+  if (!isUnicode_) {
+    WriteLinesWithCrLf(text_, block, blockSize_, sink);
+  } else if (!unicode_.empty()) {
+    stream.WriteBuffer("\xEF\xBB\xBF", 3);
+    WriteUtf16LinesAsUtf8(unicode_, block, blockSize_, sink);
+  }
 }
 
 void TStringList::SaveToStream(TStream& stream) const {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/sysutils.h"
@@ -55,7 +56,18 @@ class TStream : public TObject {
 // so a huge text costs no allocation per line and no second copy.
 class TStringList : public TObject {
  public:
-  void SetText(AnsiString text) { text_ = std::move(text); }
+  // ANSI text, saved byte for byte but for the line breaks.
+  void SetText(AnsiString text) {
+    text_ = std::move(text);
+    unicode_.clear();
+    isUnicode_ = false;
+  }
+  // UTF-16 text, saved as UTF-8 after a byte-order mark.
+  void SetUnicodeText(std::u16string text) {
+    unicode_ = std::move(text);
+    text_.clear();
+    isUnicode_ = true;
+  }
   // Each line followed by CR LF, written in blocks. Throws EOutOfMemory when no block can be had.
   void SaveToStream(TStream& stream) const;
   // The same into a file it creates new (Win32: win32/classes_win32.cpp). No file is created when
@@ -69,5 +81,7 @@ class TStringList : public TObject {
   void WriteLines(TStream& stream, char* block) const;
 
   AnsiString text_;
+  std::u16string unicode_;
+  bool isUnicode_ = false;
   std::size_t blockSize_ = 1 << 20;
 };

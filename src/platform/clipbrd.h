@@ -1,6 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "platform/sysutils.h"
+
+// The clipboard's text as the program that put it there gave it.
+struct ClipboardText {
+  AnsiString ansi;       // the text in the ANSI code page, when that holds it exactly
+  std::u16string utf16;  // otherwise the UTF-16 original
+  bool isUtf16 = false;
+};
 
 class TClipboard {
  public:
@@ -9,6 +18,10 @@ class TClipboard {
   // The CF_TEXT data up to its first NUL; empty when there is none or the clipboard stays held by
   // another program. Throws EOutOfMemory when the text does not fit in memory.
   AnsiString AsText() const;
+  // The same text, with no character lost: where the program put Unicode text, which Windows turns
+  // into CF_TEXT with look-alikes and "?" for what the code page lacks, the ANSI text only when the
+  // code page holds every character exactly, else the Unicode text itself.
+  ClipboardText AsTextWithoutLoss() const;
 };
 
 TClipboard* Clipboard();

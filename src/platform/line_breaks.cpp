@@ -145,6 +145,11 @@ class BlockWriter {
     }
   }
 
+  void Put(unsigned value) {
+    block_[used_++] = static_cast<char>(value);
+    if (used_ == blockSize_) Flush();
+  }
+
   void Flush() {
     if (used_ == 0) return;
     sink_(block_, used_);
@@ -173,6 +178,41 @@ void WriteLinesWithCrLf(std::string_view text, char* block, std::size_t blockSiz
     runStart = lone + 1;
   }
   const bool lastLineUnended = !text.empty() && text.back() != '\r' && text.back() != '\n';
+  if (lastLineUnended) writer.AppendCrLf();
+  writer.Flush();
+}
+
+void WriteUtf16LinesAsUtf8(std::u16string_view text, char* block, std::size_t blockSize,
+                           const BlockSink& sink) {
+  BlockWriter writer(block, blockSize, sink);
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    char32_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+      writer.AppendCrLf();
+    } else if (c < 0x80) {
+      writer.Put(c);
+    } else if (c < 0x800) {
+      writer.Put(0xC0 | c >> 6);
+      writer.Put(0x80 | (c & 0x3F));
+    } else {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        const bool pair = c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+        c = pair ? 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00) : 0xFFFD;
+      }
+      if (c >= 0x10000) {
+        writer.Put(0xF0 | c >> 18);
+        writer.Put(0x80 | ((c >> 12) & 0x3F));
+      } else {
+        writer.Put(0xE0 | c >> 12);
+      }
+      writer.Put(0x80 | ((c >> 6) & 0x3F));
+      writer.Put(0x80 | (c & 0x3F));
+    }
+  }
+  const bool lastLineUnended = !text.empty() && text.back() != u'\r' && text.back() != u'\n';
   if (lastLineUnended) writer.AppendCrLf();
   writer.Flush();
 }

@@ -27,3 +27,8 @@ using BlockSink = std::function<void(const char* data, std::size_t size)>;
 // a break at the very end adds no empty line. `blockSize` must be 2 or more.
 void WriteLinesWithCrLf(std::string_view text, char* block, std::size_t blockSize,
                         const BlockSink& sink);
+
+// The same lines from UTF-16 text, written as UTF-8 (without a byte-order mark). A surrogate that
+// is not half of a pair becomes U+FFFD.
+void WriteUtf16LinesAsUtf8(std::u16string_view text, char* block, std::size_t blockSize,
+                           const BlockSink& sink);

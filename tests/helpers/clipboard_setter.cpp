@@ -49,3 +49,10 @@ bool PutClipboardText(const std::string& bytes) {
       ClipboardMemory(bytes.size(), [&bytes](char* data) { bytes.copy(data, bytes.size()); });
   return memory && ReplaceClipboard(CF_TEXT, memory);
 }
+
+bool PutClipboardUnicodeText(const std::u16string& text) {
+  const std::size_t size = text.size() * sizeof(char16_t);
+  HGLOBAL memory = ClipboardMemory(
+      size, [&](char* data) { std::memcpy(data, text.data(), size); }, sizeof(char16_t));
+  return memory && ReplaceClipboard(CF_UNICODETEXT, memory);
+}

@@ -20,3 +20,6 @@ bool ReplaceClipboard(UINT format, HANDLE data);
 
 // Exactly these bytes as CF_TEXT.
 bool PutClipboardText(const std::string& bytes);
+
+// Exactly this text as CF_UNICODETEXT, as a Unicode program puts it there.
+bool PutClipboardUnicodeText(const std::u16string& text);

@@ -128,6 +128,49 @@ TEST_P(LineBreaks, FindEitherByteFindsTheFirstOfTwo) {
   }
 }
 
+std::string ConvertUtf16(const std::u16string& text, std::size_t blockSize) {
+  std::vector<char> block(blockSize);
+  std::string out;
+  WriteUtf16LinesAsUtf8(text, block.data(), block.size(),
+                        [&](const char* data, std::size_t size) { out.append(data, size); });
+  return out;
+}
+
+TEST(Utf8Lines, EncodesEveryCharacterAndBreaksLikeTheAnsiText) {
+  const struct {
+    std::u16string text;
+    std::string file;
+  } cases[] = {
+      {u"a,b\nc,d", "a,b\r\nc,d\r\n"},
+      {u"a\n\rb\r\n", "a\r\n\r\nb\r\n"},
+      {u"", ""},
+      {u"caf\u00e9", "caf\xc3\xa9\r\n"},
+      {u"\u91ce\u5bb6,\u2460", "\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n"},
+      {u"\U00020BB7\U0001F600", "\xf0\xa0\xae\xb7\xf0\x9f\x98\x80\r\n"},
+      {u"\uFFFF\u0800\u07FF", "\xef\xbf\xbf\xe0\xa0\x80\xdf\xbf\r\n"},
+      // Surrogates that are not half of a pair, at the start, in the middle and at the end.
+      {std::u16string{0xDFB7, u'a', 0xD842, u'\n', 0xD842}, "\xef\xbf\xbd" "a\xef\xbf\xbd\r\n\xef\xbf\xbd\r\n"},
+      {std::u16string{0xD842, 0xD842, 0xDFB7}, "\xef\xbf\xbd\xf0\xa0\xae\xb7\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t blockSize : {2u, 3u, 1u << 20}) {
+      EXPECT_EQ(ConvertUtf16(c.text, blockSize), c.file) << "block " << blockSize;
+    }
+  }
+}
+
+TEST(LineList, SavesUnicodeTextAsUtf8AfterAByteOrderMark) {
+  TStringList lines;
+  lines.SetUnicodeText(u"\u91ce\nx");
+  MemoryStream stream;
+  lines.SaveToStream(stream);
+  EXPECT_EQ(stream.bytes, "\xef\xbb\xbf\xe9\x87\x8e\r\nx\r\n");
+  lines.SetUnicodeText(u"");
+  MemoryStream empty;
+  lines.SaveToStream(empty);
+  EXPECT_EQ(empty.bytes, "") << "no text, no bytes";
+}
+
 TEST(LineList, SavesTheTextAsCrLfLines) {
   TStringList lines;
   lines.SetText("a\nb");

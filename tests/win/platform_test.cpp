@@ -219,6 +219,58 @@ TEST(Clipboard, ABriefHoldIsWaitedFor) {
   EXPECT_EQ(text, "waited for");
 }
 
+// Run under code page 932 and under 1252. Text a Unicode program put on the clipboard is saved in
+// the code page where it holds every character exactly, and as UTF-8 after a byte-order mark
+// where it does not; an ANSI program's bytes are saved as they are.
+TEST(Clipboard, TextIsSavedWithNoCharacterLost) {
+  const std::string bom = "\xef\xbb\xbf";
+  const struct {
+    const char* what;
+    std::u16string unicode;  // put as CF_UNICODETEXT, unless empty
+    std::string ansi;        // put as CF_TEXT otherwise
+    std::string under932, under1252;
+  } cases[] = {
+      {"ASCII", u"a,b\nc", "", "a,b\r\nc\r\n", "a,b\r\nc\r\n"},
+      {"Japanese", u"\u91ce\u5bb6,\u8868", "", "\x96\xec\x89\xc6,\x95\x5c\r\n",
+       bom + "\xe9\x87\x8e\xe5\xae\xb6,\xe8\xa1\xa8\r\n"},
+      {"a best-fit character under 932", u"caf\u00e9", "", bom + "caf\xc3\xa9\r\n", "caf\xe9\r\n"},
+      {"a character outside the BMP", u"\U00020BB7\u91ce\u5bb6,\u2460", "",
+       bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n",
+       bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n"},
+      {"a lone surrogate", std::u16string{u'a', 0xD842, u'b'}, "",
+       bom + "a\xef\xbf\xbd"
+             "b\r\n",
+       bom + "a\xef\xbf\xbd"
+             "b\r\n"},
+      {"breaks and a NUL, fitting", std::u16string(u"a\r\nb\nc\rd\0e", 10), "",
+       "a\r\nb\r\nc\r\nd\r\n", "a\r\nb\r\nc\r\nd\r\n"},
+      {"breaks and a NUL, as UTF-8", std::u16string(u"\u00e9\n\r\u91ce\0x", 6), "",
+       bom + "\xc3\xa9\r\n\r\n\xe9\x87\x8e\r\n", bom + "\xc3\xa9\r\n\r\n\xe9\x87\x8e\r\n"},
+      {"ANSI bytes invalid in the code page", u"", "\x81\x20\xa0\xfd\xff\x81\x7f",
+       "\x81\x20\xa0\xfd\xff\x81\x7f\r\n", "\x81\x20\xa0\xfd\xff\x81\x7f\r\n"},
+  };
+  ASSERT_TRUE(::GetACP() == 932 || ::GetACP() == 1252) << "code page " << ::GetACP();
+  ScratchDir dir;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unicode.empty()) {
+      SetClipboardText(c.ansi);
+    } else {
+      SetClipboardUnicodeText(c.unicode);
+    }
+    TStringList lines;
+    ReadClipboardText(lines);
+    const std::string name = CaptureFileName(dir.Path(), ++number);
+    lines.SaveToFile(name);
+    const std::string saved = ReadBytes(name);
+    EXPECT_EQ(saved, ::GetACP() == 932 ? c.under932 : c.under1252);
+    if (saved.rfind(bom, 0) != 0) {
+      EXPECT_EQ(saved, ExpectedFileBytes(Clipboard()->AsText())) << "the bytes CF_TEXT gives";
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

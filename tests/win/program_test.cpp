@@ -255,6 +255,18 @@ TEST_F(Program, CapturesBesideAnExeWhosePathHasTrailBytes0x5C) {
   EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "nothing in the folder above";
 }
 
+TEST_F(Program, SavesTextTheCodePageCannotHoldAsUtf8AndOpensIt) {
+  SetClipboardUnicodeText(u"\U00020BB7\u91ce\u5bb6,caf\u00e9,\u2460\n2");
+  Process morvel = Start();
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(
+      ReadBytes(exeDir_ / "temp1.csv"),
+      "\xef\xbb\xbf\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,caf\xc3\xa9,\xe2\x91\xa0\r\n2\r\n");
+  EXPECT_EQ(WaitForOpened(1), std::multiset<std::string>{OpenRequest("temp1.csv")});
+  Close(morvel, form);
+}
+
 TEST_F(Program, FillsGapsInTheNumbering) {
   WriteBytes(exeDir_ / "temp1.csv", "one");
   WriteBytes(exeDir_ / "temp3.csv", "three");

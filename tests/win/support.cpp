@@ -66,9 +66,9 @@ void RemoveWideTree(const std::wstring& base) {
 
 void RemoveTree(const std::string& path) {
   std::wstring base(path.size(), L'\0');
-  base.resize(static_cast<std::size_t>(::MultiByteToWideChar(
-      CP_ACP, 0, path.data(), static_cast<int>(path.size()), base.data(),
-      static_cast<int>(base.size()))));
+  base.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), base.data(),
+                            static_cast<int>(base.size()))));
   if (!base.empty() && base.back() == L'\\') base.pop_back();
   RemoveWideTree(base);
 }
@@ -121,6 +121,11 @@ std::vector<std::string> ListFiles(const std::string& directory, const char* pat
 void SetClipboardText(const std::string& bytes) {
   ASSERT_TRUE(PutClipboardText(bytes))
       << "cannot put " << bytes.size() << " bytes on the clipboard";
+}
+
+void SetClipboardUnicodeText(const std::u16string& text) {
+  ASSERT_TRUE(PutClipboardUnicodeText(text))
+      << "cannot put " << text.size() << " characters on the clipboard";
 }
 
 void SetClipboardImage() {

@@ -44,6 +44,8 @@ std::vector<std::string> ListFiles(const std::string& directory, const char* pat
 
 // Exactly these bytes as CF_TEXT, with the NUL Windows expects after them.
 void SetClipboardText(const std::string& bytes);
+// Exactly this text as CF_UNICODETEXT, as a Unicode program puts it there.
+void SetClipboardUnicodeText(const std::u16string& text);
 // Only a bitmap, so no text can be had.
 void SetClipboardImage();
 void ClearClipboard();

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/exceptions.h"
@@ -41,7 +43,7 @@ class OpenedClipboard {
 class LockedGlobal {
  public:
   explicit LockedGlobal(HANDLE memory)
-      : memory_(memory), data_(static_cast<const char*>(::GlobalLock(memory))) {}
+      : memory_(memory), data_(memory ? static_cast<const char*>(::GlobalLock(memory)) : nullptr) {}
   LockedGlobal(const LockedGlobal&) = delete;
   LockedGlobal& operator=(const LockedGlobal&) = delete;
   ~LockedGlobal() {
@@ -55,6 +57,66 @@ class LockedGlobal {
   const char* data_;
 };
 
+// Runs `make`, turning a failed allocation for `bytes` of clipboard text into the program's error.
+template <class Make>
+auto AllocatingClipboardText(std::size_t bytes, Make make) -> decltype(make()) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("the clipboard text", bytes);
+  } catch (const std::length_error&) {
+    throw EOutOfMemory("the clipboard text", bytes);
+  }
+}
+
+// CF_TEXT up to its first NUL, from an opened clipboard.
+AnsiString ReadAnsiText() {
+  LockedGlobal locked(::GetClipboardData(CF_TEXT));
+  if (!locked.Data()) return {};
+  // The data need not hold a NUL at all: never read past its size.
+  const std::size_t length = FindEitherByte(locked.Data(), locked.Size(), '\0', '\0');
+  return AllocatingClipboardText(length, [&] { return AnsiString(locked.Data(), length); });
+}
+
+// Windows lists the formats a program put on the clipboard before those it makes from them.
+bool UnicodeIsTheOriginal() {
+  for (UINT format = ::EnumClipboardFormats(0); format != 0;
+       format = ::EnumClipboardFormats(format)) {
+    if (format == CF_TEXT) return false;
+    if (format == CF_UNICODETEXT) return true;
+  }
+  return false;
+}
+
+// The text in the ANSI code page when every character converts exactly, with no look-alike and no
+// default character; nothing otherwise.
+std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
+  return AllocatingClipboardText(text.size(), [text]() -> std::optional<AnsiString> {
+    AnsiString ansi;
+    // Plain ASCII, the common case, is the same in every ANSI code page.
+    ansi.resize(text.size());
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] < 0x80; ++i) ansi[i] = static_cast<char>(text[i]);
+    if (i == text.size()) return ansi;
+
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+      return std::nullopt;  // too long to convert
+    const UINT codePage = ::GetACP();
+    // A UTF-8 system code page holds everything, and takes neither flag nor default.
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const auto wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
+    const int size =
+        ::WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr, usedDefaultOut);
+    if (size <= 0 || usedDefault) return std::nullopt;
+    ansi.resize(static_cast<std::size_t>(size));
+    ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(), size, nullptr, nullptr);
+    return ansi;
+  });
+}
+
 }  // namespace
 
 bool TClipboard::HasFormat(unsigned int format) const {
@@ -63,21 +125,25 @@ bool TClipboard::HasFormat(unsigned int format) const {
 
 AnsiString TClipboard::AsText() const {
   OpenedClipboard clipboard;
+  return clipboard.IsOpen() ? ReadAnsiText() : AnsiString();
+}
+
+ClipboardText TClipboard::AsTextWithoutLoss() const {
+  OpenedClipboard clipboard;
   if (!clipboard.IsOpen()) return {};
-  HANDLE memory = ::GetClipboardData(CF_TEXT);
-  if (!memory) return {};
-  LockedGlobal locked(memory);
+  // An ANSI program's bytes are written as they are, whatever they hold.
+  if (!UnicodeIsTheOriginal()) return {ReadAnsiText(), {}, false};
+  LockedGlobal locked(::GetClipboardData(CF_UNICODETEXT));
   if (!locked.Data()) return {};
-  // The data need not hold a NUL at all: never read past its size.
-  const std::size_t size = locked.Size();
-  const std::size_t length = FindEitherByte(locked.Data(), size, '\0', '\0');
-  try {
-    return AnsiString(locked.Data(), length);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory("the clipboard text", length);
-  } catch (const std::length_error&) {
-    throw EOutOfMemory("the clipboard text", length);
-  }
+  const auto* units = reinterpret_cast<const char16_t*>(locked.Data());
+  const std::size_t size = locked.Size() / sizeof(char16_t);
+  std::size_t length = 0;
+  while (length < size && units[length] != 0) ++length;
+  const std::u16string_view text(units, length);
+  if (std::optional<AnsiString> ansi = ExactAnsiText(text)) return {std::move(*ansi), {}, false};
+  return AllocatingClipboardText(length * sizeof(char16_t), [text] {
+    return ClipboardText{{}, std::u16string(text), true};
+  });
 }
 
 TClipboard* Clipboard() {
