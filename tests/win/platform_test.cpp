@@ -192,6 +192,9 @@ TEST(Clipboard, HeldByAnotherWindowGivesEmptyText) {
   });
   ASSERT_TRUE(WaitUntil([&] { return holding.load(); }, std::chrono::seconds(5)));
   EXPECT_EQ(Clipboard()->AsText(), "");
+  const ClipboardText text = Clipboard()->AsTextWithoutLoss();
+  EXPECT_EQ(text.ansi, "");
+  EXPECT_FALSE(text.isUtf16);
   release = true;
   holder.join();
   EXPECT_EQ(Clipboard()->AsText(), "held");
@@ -234,6 +237,11 @@ TEST(Clipboard, TextIsSavedWithNoCharacterLost) {
       {"Japanese", u"\u91ce\u5bb6,\u8868", "", "\x96\xec\x89\xc6,\x95\x5c\r\n",
        bom + "\xe9\x87\x8e\xe5\xae\xb6,\xe8\xa1\xa8\r\n"},
       {"a best-fit character under 932", u"caf\u00e9", "", bom + "caf\xc3\xa9\r\n", "caf\xe9\r\n"},
+      {"best-fit characters under 1252", u"\u0141\u00f3d\u017a", "",
+       bom + "\xc5\x81\xc3\xb3"
+             "d\xc5\xba\r\n",
+       bom + "\xc5\x81\xc3\xb3"
+             "d\xc5\xba\r\n"},
       {"a character outside the BMP", u"\U00020BB7\u91ce\u5bb6,\u2460", "",
        bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n",
        bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n"},

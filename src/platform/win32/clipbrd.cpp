@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <optional>
@@ -92,27 +93,34 @@ bool UnicodeIsTheOriginal() {
 // default character; nothing otherwise.
 std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
   return AllocatingClipboardText(text.size(), [text]() -> std::optional<AnsiString> {
-    AnsiString ansi;
     // Plain ASCII, the common case, is the same in every ANSI code page.
-    ansi.resize(text.size());
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] < 0x80; ++i) ansi[i] = static_cast<char>(text[i]);
-    if (i == text.size()) return ansi;
-
+    if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
+      return AnsiString(text.begin(), text.end());
+    }
     if (text.size() > static_cast<std::size_t>(INT_MAX))
       return std::nullopt;  // too long to convert
     const UINT codePage = ::GetACP();
     // A UTF-8 system code page holds everything, and takes neither flag nor default.
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const bool utf8 = codePage == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const auto wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
     BOOL usedDefault = FALSE;
-    BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
-    const int size =
-        ::WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr, usedDefaultOut);
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    // One conversion into room for the longest result, no larger than the UTF-16 text itself;
+    // only a code page of longer characters is measured first.
+    CPINFO info{};
+    ::GetCPInfo(codePage, &info);
+    const std::size_t room =
+        info.MaxCharSize == 1 || info.MaxCharSize == 2
+            ? text.size() * info.MaxCharSize
+            : static_cast<std::size_t>(::WideCharToMultiByte(codePage, flags, wide, length, nullptr,
+                                                             0, nullptr, nullptr));
+    AnsiString ansi(room, '\0');
+    const int size = ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(),
+                                           static_cast<int>(room), nullptr, usedDefaultOut);
     if (size <= 0 || usedDefault) return std::nullopt;
     ansi.resize(static_cast<std::size_t>(size));
-    ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(), size, nullptr, nullptr);
     return ansi;
   });
 }
