@@ -10,8 +10,18 @@
 
 #include "platform/exceptions.h"
 #include "platform/line_breaks.h"
+#include "platform/win32/handles.h"
 
 namespace {
+
+// A window of the program's own to open the clipboard with. Opened without one, the clipboard is
+// not reliably the program's alone: Wine lets a second such opener in, and the first one's close
+// then ends the second one's read.
+HWND ClipboardWindow() {
+  static const UniqueWindow window(::CreateWindowExA(0, "STATIC", "morvel clipboard", 0, 0, 0, 0,
+                                                     0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+  return window.Get();
+}
 
 // Holds the clipboard open for one scope. Other programs hold it for moments (clipboard managers
 // read every new text at once), so opening is tried for a little over half a second, with growing
@@ -27,7 +37,7 @@ class OpenedClipboard {
         ::Sleep(pause);
         pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs;
       }
-      open_ = ::OpenClipboard(nullptr) != FALSE;
+      open_ = ::OpenClipboard(ClipboardWindow()) != FALSE;
     }
   }
   OpenedClipboard(const OpenedClipboard&) = delete;

@@ -37,6 +37,12 @@ struct FileHandleTraits {
 };
 using UniqueFileHandle = UniqueHandle<HANDLE, FileHandleTraits>;
 
+struct WindowTraits {
+  static HWND Invalid() { return nullptr; }
+  static void Close(HWND window) { ::DestroyWindow(window); }
+};
+using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+
 struct FontTraits {
   static HFONT Invalid() { return nullptr; }
   static void Close(HFONT font) { ::DeleteObject(font); }
