@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exceptions.h"
+
 struct DescribedValue {
   enum class Kind { kInteger, kString, kIdentifier, kSet };
   Kind kind = Kind::kInteger;
@@ -39,6 +41,5 @@ struct DescribedObject {
 // Throws EReadError naming the line and what was wrong there.
 DescribedObject ParseFormDescription(std::string_view text);
 
-class EReadError;
 // The error for a description that cannot be read: "Form description, line N: what".
 EReadError FormDescriptionError(int line, const std::string& what);
