@@ -198,8 +198,8 @@ void WriteUtf16LinesAsUtf8(std::u16string_view text, char* block, std::size_t bl
       writer.Put(0x80 | (c & 0x3F));
     } else {
       if (c >= 0xD800 && c <= 0xDFFF) {
-        const bool pair = c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
-                          text[i + 1] <= 0xDFFF;
+        const bool pair =
+            c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
         c = pair ? 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00) : 0xFFFD;
       }
       if (c >= 0x10000) {

@@ -149,7 +149,9 @@ TEST(Utf8Lines, EncodesEveryCharacterAndBreaksLikeTheAnsiText) {
       {u"\U00020BB7\U0001F600", "\xf0\xa0\xae\xb7\xf0\x9f\x98\x80\r\n"},
       {u"\uFFFF\u0800\u07FF", "\xef\xbf\xbf\xe0\xa0\x80\xdf\xbf\r\n"},
       // Surrogates that are not half of a pair, at the start, in the middle and at the end.
-      {std::u16string{0xDFB7, u'a', 0xD842, u'\n', 0xD842}, "\xef\xbf\xbd" "a\xef\xbf\xbd\r\n\xef\xbf\xbd\r\n"},
+      {std::u16string{0xDFB7, u'a', 0xD842, u'\n', 0xD842},
+       "\xef\xbf\xbd"
+       "a\xef\xbf\xbd\r\n\xef\xbf\xbd\r\n"},
       {std::u16string{0xD842, 0xD842, 0xDFB7}, "\xef\xbf\xbd\xf0\xa0\xae\xb7\r\n"},
   };
   for (const auto& c : cases) {

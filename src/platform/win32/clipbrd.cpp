@@ -18,8 +18,8 @@ namespace {
 // not reliably the program's alone: Wine lets a second such opener in, and the first one's close
 // then ends the second one's read.
 HWND ClipboardWindow() {
-  static const UniqueWindow window(::CreateWindowExA(0, "STATIC", "morvel clipboard", 0, 0, 0, 0,
-                                                     0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+  static const UniqueWindow window(::CreateWindowExA(0, "STATIC", "morvel clipboard", 0, 0, 0, 0, 0,
+                                                     HWND_MESSAGE, nullptr, nullptr, nullptr));
   return window.Get();
 }
 
