@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release packages twice, from two copies of this tree in two folders, and compares the
-# hashes of the exes and the zips: the same sources must give the same bytes.
+# Builds the release packages twice, from two copies of this tree in two folders, checks what they
+# hold, and compares the hashes of the exes and the zips: the same sources must give the same bytes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
@@ -11,6 +11,10 @@ for copy in "${copies[@]}"; do
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
      xargs -0 tar -cf - --no-recursion) | tar -xf - -C "$copy"
   (cd "$copy" && tools/package.sh >/dev/null)
+done
+for build in windows:win32 windows64:win64; do
+  python3 "$root/tests/release/check_package.py" "${copies[0]}"/dist/*-"${build#*:}".zip \
+    "${copies[0]}/build/${build%:*}/bin/morvel.exe" | sed 's/^/package: /'
 done
 hashes() {
   (cd "$1" && sha256sum dist/*.zip build/windows/bin/morvel.exe build/windows64/bin/morvel.exe)
