@@ -26,9 +26,9 @@ void TStringList::WriteLines(TStream& stream, char* block) const {
   const BlockSink sink = [&stream](const char* data, std::size_t size) {
     stream.WriteBuffer(data, size);
   };
-  if (!isUnicode_) {
+  if (unicode_.empty()) {
     WriteLinesWithCrLf(text_, block, blockSize_, sink);
-  } else if (!unicode_.empty()) {
+  } else {
     stream.WriteBuffer("\xEF\xBB\xBF", 3);
     WriteUtf16LinesAsUtf8(unicode_, block, blockSize_, sink);
   }

@@ -60,13 +60,11 @@ class TStringList : public TObject {
   void SetText(AnsiString text) {
     text_ = std::move(text);
     unicode_.clear();
-    isUnicode_ = false;
   }
   // UTF-16 text, saved as UTF-8 after a byte-order mark.
   void SetUnicodeText(std::u16string text) {
     unicode_ = std::move(text);
     text_.clear();
-    isUnicode_ = true;
   }
   // Each line followed by CR LF, written in blocks. Throws EOutOfMemory when no block can be had.
   void SaveToStream(TStream& stream) const;
@@ -80,8 +78,8 @@ class TStringList : public TObject {
   std::unique_ptr<char[]> NewWriteBlock() const;
   void WriteLines(TStream& stream, char* block) const;
 
+  // At most one of the two holds text; empty text of either kind saves as nothing.
   AnsiString text_;
   std::u16string unicode_;
-  bool isUnicode_ = false;
   std::size_t blockSize_ = 1 << 20;
 };
