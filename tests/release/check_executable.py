@@ -4,6 +4,8 @@ DLLs only, and that its resources are there.   check_executable.py EXE win32|win
 import struct
 import sys
 
+from report import report
+
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll",
                "comctl32.dll", "msvcrt.dll", "advapi32.dll"}
 MACHINE = {"win32": 0x14C, "win64": 0x8664}
@@ -111,12 +113,8 @@ def problems(path, arch):
 def main():
     if len(sys.argv) != 3 or sys.argv[2] not in MACHINE:
         sys.exit(__doc__)
-    found = list(problems(sys.argv[1], sys.argv[2]))
-    for problem in found:
-        print(f"{sys.argv[1]}: {problem}")
-    if not found:
-        print(f"{sys.argv[1]}: {sys.argv[2]} GUI image, flags, system imports and resources as expected")
-    sys.exit(1 if found else 0)
+    report(sys.argv[1], problems(sys.argv[1], sys.argv[2]),
+           f"{sys.argv[2]} GUI image, flags, system imports and resources as expected")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@ import re
 import sys
 import zipfile
 
+from report import report
+
 
 def problems(zip_path, exe_path):
     match = re.fullmatch(r"morvel-(\d+\.\d+\.\d+)-(win32|win64)\.zip", os.path.basename(zip_path))
@@ -37,12 +39,8 @@ def problems(zip_path, exe_path):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    found = list(problems(sys.argv[1], sys.argv[2]))
-    for problem in found:
-        print(f"{sys.argv[1]}: {problem}")
-    if not found:
-        print(f"{sys.argv[1]}: entries, exe, read-mes and times as expected")
-    sys.exit(1 if found else 0)
+    report(sys.argv[1], problems(sys.argv[1], sys.argv[2]),
+           "entries, exe, read-mes and times as expected")
 
 
 if __name__ == "__main__":
