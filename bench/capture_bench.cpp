@@ -78,12 +78,12 @@ bool PutRowsOnClipboard(std::size_t size, const std::string& kind) {
   return memory && ReplaceClipboard(unicode ? CF_UNICODETEXT : CF_TEXT, memory);
 }
 
-std::string TempDirectory() {
-  char path[MAX_PATH];
-  ::GetTempPathA(MAX_PATH, path);
-  std::string directory =
-      std::string(path) + "morvel-bench-" + std::to_string(::GetCurrentProcessId()) + "\\";
-  ::CreateDirectoryA(directory.c_str(), nullptr);
+std::wstring TempDirectory() {
+  wchar_t path[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, path);
+  std::wstring directory =
+      std::wstring(path) + L"morvel-bench-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  ::CreateDirectoryW(directory.c_str(), nullptr);
   return directory;
 }
 
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot put %zu MiB on the clipboard\n", mib);
     return 1;
   }
-  const std::string directory = TempDirectory();
+  const std::wstring directory = TempDirectory();
   const SIZE_T before = PrivateBytes(false);
   const auto readClipboard = [cfTextOnly](TStringList& lines) {
     if (cfTextOnly) {
@@ -125,12 +125,12 @@ int main(int argc, char** argv) {
     const long long number = FirstFreeCaptureNumber(directory);
     readClipboard(lines);
     const auto read = Clock::now();
-    const std::string captured = SaveAsNewCaptureFile(lines, directory, number);
+    const std::wstring captured = SaveAsNewCaptureFile(lines, directory, number);
     const auto written = Clock::now();
     if (round == 0) peak = PrivateBytes(true);
     readMs[round] = Ms(read - start);
     writeMs[round] = Ms(written - read);
-    ::DeleteFileA(captured.c_str());
+    ::DeleteFileW(captured.c_str());
   }
 
   // The floor: the finished bytes, already in memory, in one WriteFile.
@@ -141,17 +141,17 @@ int main(int argc, char** argv) {
     lines.SaveToStream(finished);
   }
   const std::string& bytes = finished.bytes;
-  const std::string floorName = directory + "floor.csv";
+  const std::wstring floorName = directory + L"floor.csv";
   BOOL ok = TRUE;
   for (int round = 0; round < kRounds; ++round) {
     const auto floorStart = Clock::now();
-    HANDLE file = ::CreateFileA(floorName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = ::CreateFileW(floorName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD done = 0;
     ok &= ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
     ::CloseHandle(file);
     floorMs[round] = Ms(Clock::now() - floorStart);
-    ::DeleteFileA(floorName.c_str());
+    ::DeleteFileW(floorName.c_str());
   }
 
   const auto best = [](const double* values) {
@@ -172,6 +172,6 @@ int main(int argc, char** argv) {
   std::printf("%-44s %8.1f MiB  (%.2f x the clipboard text)\n", "capture: peak memory added",
               MiB(double(peak - before)), double(peak - before) / double(size));
 
-  ::RemoveDirectoryA(directory.c_str());
+  ::RemoveDirectoryW(directory.c_str());
   return 0;
 }

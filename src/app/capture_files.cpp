@@ -4,6 +4,7 @@
 
 #include "platform/clipbrd.h"
 #include "platform/exceptions.h"
+#include "platform/win32/application.h"
 
 void ReadClipboardText(TStringList& lines) {
   ClipboardText text = Clipboard()->AsTextWithoutLoss();
@@ -14,20 +15,25 @@ void ReadClipboardText(TStringList& lines) {
   }
 }
 
-AnsiString CaptureFileName(const AnsiString& directory, long long number) {
-  return directory + "temp" + IntToStr(number) + ".csv";
+std::wstring CaptureDirectory() {
+  return OrdinaryPath(ExtractFilePath(Application->ExeName()));
 }
 
-long long FirstFreeCaptureNumber(const AnsiString& directory, long long first) {
+std::wstring CaptureFileName(const std::wstring& directory, long long number) {
+  const AnsiString digits = IntToStr(number);
+  return directory + L"temp" + std::wstring(digits.begin(), digits.end()) + L".csv";
+}
+
+long long FirstFreeCaptureNumber(const std::wstring& directory, long long first) {
   long long number = first;
   while (FileExists(CaptureFileName(directory, number))) ++number;
   return number;
 }
 
-AnsiString SaveAsNewCaptureFile(const TStringList& lines, const AnsiString& directory,
-                                long long number) {
+std::wstring SaveAsNewCaptureFile(const TStringList& lines, const std::wstring& directory,
+                                  long long number) {
   for (;;) {
-    const AnsiString fileName = CaptureFileName(directory, number);
+    const std::wstring fileName = CaptureFileName(directory, number);
     try {
       lines.SaveToFile(fileName);
       return fileName;

@@ -25,10 +25,10 @@ void TFrmVelsa::OKClick(TObject* /*sender*/) {
 
 void TFrmVelsa::CaptureClipboard() {
   TStringList lines;
-  const AnsiString directory = ExtractFilePath(Application->ExeName());
+  const std::wstring directory = CaptureDirectory();
   // The name is chosen before the clipboard is read.
   const long long number = FirstFreeCaptureNumber(directory);
   ReadClipboardText(lines);
-  const AnsiString fileName = SaveAsNewCaptureFile(lines, directory, number);
-  ShellExecuteCall(Handle(), "open", fileName.c_str(), "", "", SW_SHOW);
+  const std::wstring fileName = SaveAsNewCaptureFile(lines, directory, number);
+  ShellExecuteCall(Handle(), L"open", fileName.c_str(), L"", L"", SW_SHOW);
 }

@@ -69,8 +69,8 @@ class TStringList : public TObject {
   // Each line followed by CR LF, written in blocks. Throws EOutOfMemory when no block can be had.
   void SaveToStream(TStream& stream) const;
   // The same into a file it creates new (Win32: win32/classes_win32.cpp). No file is created when
-  // no block can be had.
-  void SaveToFile(const AnsiString& fileName) const;
+  // no block can be had; a failure to close it is an EWriteError.
+  void SaveToFile(const std::wstring& fileName) const;
   // Large blocks keep the number of writes low; a larger one than the default gains nothing.
   void SetWriteBlockSize(std::size_t size) { blockSize_ = size; }
 

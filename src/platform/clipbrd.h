@@ -15,12 +15,14 @@ class TClipboard {
  public:
   // True when the clipboard offers the format, including one Windows converts to it.
   bool HasFormat(unsigned int format) const;
-  // The CF_TEXT data up to its first NUL; empty when there is none or the clipboard stays held by
-  // another program. Throws EOutOfMemory when the text does not fit in memory.
+  // The CF_TEXT data up to its first NUL; empty when the clipboard offers no text. Throws
+  // EClipboardError when another program holds the clipboard for longer than about two seconds,
+  // or when text is offered but cannot be had; EOutOfMemory when it does not fit in memory.
   AnsiString AsText() const;
   // The same text, with no character lost: where the program put Unicode text, which Windows turns
   // into CF_TEXT with look-alikes and "?" for what the code page lacks, the ANSI text only when the
-  // code page holds every character exactly, else the Unicode text itself.
+  // code page holds every character exactly, else the Unicode text itself. The clipboard is
+  // closed again before any conversion. Throws as AsText does.
   ClipboardText AsTextWithoutLoss() const;
 };
 

@@ -24,15 +24,19 @@ Exception::Exception(std::wstring message, std::string failedCall, std::uint32_t
 
 // The texts of the Japanese system this program is made for; kept as UTF-16 so that they read
 // the same whatever the ANSI code page is.
-EFCreateError::EFCreateError(const AnsiString& fileName, std::uint32_t lastError)
-    : Exception(L"\uFF8C\uFF67\uFF72\uFF99 " + AnsiToWide(fileName) +
+EFCreateError::EFCreateError(const std::wstring& fileName, std::uint32_t lastError)
+    : Exception(L"\uFF8C\uFF67\uFF72\uFF99 " + OrdinaryPath(fileName) +
                     L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093",
-                "CreateFileA", lastError) {}
+                "CreateFileW", lastError) {}
 
 EWriteError::EWriteError(std::uint32_t lastError, std::string failedCall)
     : Exception(
           L"\uFF7D\uFF84\uFF98\uFF70\uFF91\u3078\u306E\u66F8\u304D\u8FBC\u307F\uFF74\uFF97\uFF70",
           std::move(failedCall), lastError) {}
+
+EClipboardError::EClipboardError(std::wstring message, std::string failedCall,
+                                 std::uint32_t lastError)
+    : Exception(std::move(message), std::move(failedCall), lastError) {}
 
 EOutOfMemory::EOutOfMemory() : Exception(L"Out of memory") {}
 

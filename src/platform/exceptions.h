@@ -14,7 +14,7 @@ class Exception : public std::exception {
                      std::uint32_t lastError = 0);
 
   const std::wstring& Message() const noexcept { return message_; }
-  // The API call that failed ("CreateFileA"), empty when no call did.
+  // The API call that failed ("CreateFileW"), empty when no call did.
   const std::string& FailedCall() const noexcept { return failedCall_; }
   // GetLastError() right after that call.
   std::uint32_t LastError() const noexcept { return lastError_; }
@@ -28,16 +28,23 @@ class Exception : public std::exception {
   std::string diagnosis_;
 };
 
-// A file could not be created. The message names the file.
+// A file could not be created. The message names the file, in its ordinary form.
 class EFCreateError : public Exception {
  public:
-  EFCreateError(const AnsiString& fileName, std::uint32_t lastError);
+  EFCreateError(const std::wstring& fileName, std::uint32_t lastError);
 };
 
-// Writing to a stream failed. The message does not name the file.
+// Writing to a file failed, or closing it did (a network file may report a lost write only
+// then). The message does not name the file.
 class EWriteError : public Exception {
  public:
   explicit EWriteError(std::uint32_t lastError, std::string failedCall = "WriteFile");
+};
+
+// The clipboard stayed held by another program, or offered text that could not be had.
+class EClipboardError : public Exception {
+ public:
+  EClipboardError(std::wstring message, std::string failedCall, std::uint32_t lastError);
 };
 
 // Memory could not be had: for a piece of data that `whatFor` names ("the clipboard text"), or,

@@ -4,41 +4,54 @@
 
 namespace {
 
-// Code page 932 (Shift-JIS) lead bytes.
-bool IsShiftJisLeadByte(unsigned char value) {
-  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
-}
-
 struct PathCase {
-  const char* path;
-  const char* directory;
-  const char* fileName;
+  const wchar_t* path;
+  const wchar_t* directory;
+  const wchar_t* fileName;
 };
 
-// "\x95\x5c" is 表 and "\x83\x5c" is ソ: both end in the byte of "\".
+// UTF-16 names hold no byte that could pass for a separator (表 is U+8868, ¥ U+00A5).
 const PathCase kPathCases[] = {
-    {"C:\\Tools\\morvel.exe", "C:\\Tools\\", "morvel.exe"},
-    {"C:\\\x95\x5c\\morvel.exe", "C:\\\x95\x5c\\", "morvel.exe"},
-    {"C:\\Tools\\\x83\x5c\x83\x74\x83\x67.exe", "C:\\Tools\\", "\x83\x5c\x83\x74\x83\x67.exe"},
-    {"\\\\server\\share\\morvel.exe", "\\\\server\\share\\", "morvel.exe"},
-    {"C:morvel.exe", "C:", "morvel.exe"},
-    {"morvel.exe", "", "morvel.exe"},
-    {"C:\\Tools\\", "C:\\Tools\\", ""},
-    {"", "", ""},
-    // A lead byte with nothing after it is a byte of its own.
-    {"C:\\a\\\x81", "C:\\a\\", "\x81"},
+    {L"C:\\Tools\\morvel.exe", L"C:\\Tools\\", L"morvel.exe"},
+    {L"C:\\\u8868\u00A5\\\u30BD.exe", L"C:\\\u8868\u00A5\\", L"\u30BD.exe"},
+    {L"\\\\server\\share\\morvel.exe", L"\\\\server\\share\\", L"morvel.exe"},
+    {L"\\\\?\\C:\\Tools\\morvel.exe", L"\\\\?\\C:\\Tools\\", L"morvel.exe"},
+    {L"C:morvel.exe", L"C:", L"morvel.exe"},
+    {L"morvel.exe", L"", L"morvel.exe"},
+    {L"C:\\Tools\\", L"C:\\Tools\\", L""},
+    {L"", L"", L""},
 };
 
-TEST(FileNames, SplitAtTheLastSeparatorThatIsNotATrailByte) {
+TEST(FileNames, SplitAtTheLastSeparator) {
   for (const PathCase& c : kPathCases) {
-    EXPECT_EQ(ExtractFilePath(c.path, IsShiftJisLeadByte), c.directory) << c.path;
-    EXPECT_EQ(ExtractFileName(c.path, IsShiftJisLeadByte), c.fileName) << c.path;
+    EXPECT_EQ(ExtractFilePath(c.path), c.directory);
+    EXPECT_EQ(ExtractFileName(c.path), c.fileName);
   }
 }
 
-TEST(FileNames, ASingleByteCodePageHasNoTrailBytes) {
-  const auto noLeadBytes = [](unsigned char) { return false; };
-  EXPECT_EQ(ExtractFilePath("C:\\\x95\\x.exe", noLeadBytes), "C:\\\x95\\");
+// The extended-length form lets the file API take paths over MAX_PATH; people and the shell get
+// the ordinary one.
+TEST(FileNames, ExtendedLengthAndOrdinaryForms) {
+  const struct {
+    const wchar_t* ordinary;
+    const wchar_t* extended;
+  } cases[] = {
+      {L"C:\\d\\temp1.csv", L"\\\\?\\C:\\d\\temp1.csv"},
+      {L"z:\\d\\", L"\\\\?\\z:\\d\\"},
+      {L"\\\\server\\share\\temp1.csv", L"\\\\?\\UNC\\server\\share\\temp1.csv"},
+      // Not full paths: the extended form would not name the same file, so none is made.
+      {L"temp1.csv", L"temp1.csv"},
+      {L"C:temp1.csv", L"C:temp1.csv"},
+      {L"\\d\\temp1.csv", L"\\d\\temp1.csv"},
+      {L"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtendedLengthPath(c.ordinary), c.extended);
+    EXPECT_EQ(OrdinaryPath(c.extended), c.ordinary);
+    EXPECT_EQ(ExtendedLengthPath(c.extended), c.extended) << "already extended";
+    EXPECT_EQ(OrdinaryPath(c.ordinary), c.ordinary) << "already ordinary";
+  }
+  EXPECT_EQ(ExtendedLengthPath(L"\\\\.\\pipe\\x"), L"\\\\.\\pipe\\x") << "a device stays";
 }
 
 TEST(Numbers, IntToStrIsPlainDecimal) {

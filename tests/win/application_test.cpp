@@ -42,9 +42,10 @@ TEST(Application, ReportsWhateverEscapesStartUpAndEndsNormally) {
     std::wstring message;
   } cases[] = {
       {"out of memory", [] { throw std::bad_alloc(); }, L"Out of memory."},
-      {"the program's own", [] { throw EFCreateError("C:\\d\\temp1.csv", 5); },
-       CannotCreateMessage("C:\\d\\temp1.csv") + L"."},
+      {"the program's own", [] { throw EFCreateError(L"C:\\d\\temp1.csv", 5); },
+       CannotCreateMessage(L"C:\\d\\temp1.csv") + L"."},
       {"another standard one", [] { throw std::runtime_error("broken"); }, L"broken."},
+      {"one ending with a full stop", [] { throw std::runtime_error("broken."); }, L"broken.."},
       {"not even a standard one", [] { throw 42; }, L"Unknown exception."},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // The Win32 side of the platform layer and the capture files, against the real API under Wine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <thread>
 
@@ -8,6 +9,8 @@
 #include "platform/clipbrd.h"
 #include "platform/exceptions.h"
 #include "platform/line_breaks.h"
+#include "platform/win32/application.h"
+#include "platform/win32/dll_search.h"
 #include "platform/win32/file_stream.h"
 #include "support.h"
 
@@ -19,9 +22,9 @@ TEST(FileExists, CountsFilesOnly) {
   ScratchDir dir;
   WriteBytes(dir / "TEMP1.CSV", "x");
   ::CreateDirectoryA((dir / "temp2.csv").c_str(), nullptr);
-  EXPECT_TRUE(FileExists(dir / "temp1.csv")) << "names are case-insensitive";
-  EXPECT_FALSE(FileExists(dir / "temp2.csv")) << "a directory is no file";
-  EXPECT_FALSE(FileExists(dir / "temp3.csv"));
+  EXPECT_TRUE(FileExists(dir / L"temp1.csv")) << "names are case-insensitive";
+  EXPECT_FALSE(FileExists(dir / L"temp2.csv")) << "a directory is no file";
+  EXPECT_FALSE(FileExists(dir / L"temp3.csv"));
 }
 
 TEST(FileStream, CreatesOnlyNewFiles) {
@@ -29,35 +32,61 @@ TEST(FileStream, CreatesOnlyNewFiles) {
   WriteBytes(dir / "taken.csv", "someone else's");
   ::CreateDirectoryA((dir / "folder.csv").c_str(), nullptr);
   const struct {
-    std::string name;
+    std::wstring name;
     DWORD error;
   } cases[] = {
-      {dir / "taken.csv", ERROR_FILE_EXISTS},
-      {dir / "folder.csv", ERROR_FILE_EXISTS},
-      {dir / "missing\\new.csv", ERROR_PATH_NOT_FOUND},
+      {dir / L"taken.csv", ERROR_FILE_EXISTS},
+      {dir / L"folder.csv", ERROR_FILE_EXISTS},
+      {dir / L"missing\\new.csv", ERROR_PATH_NOT_FOUND},
   };
   for (const auto& c : cases) {
     try {
       TFileStream stream(c.name, fmCreate);
-      ADD_FAILURE() << "created " << c.name;
+      ADD_FAILURE() << "created " << Utf8(c.name);
     } catch (const EFCreateError& error) {
       EXPECT_EQ(error.Message(), CannotCreateMessage(c.name));
-      EXPECT_EQ(error.FailedCall(), "CreateFileA");
-      EXPECT_EQ(error.LastError(), c.error) << c.name;
+      EXPECT_EQ(error.FailedCall(), "CreateFileW");
+      EXPECT_EQ(error.LastError(), c.error) << Utf8(c.name);
     }
   }
   EXPECT_EQ(ReadBytes(dir / "taken.csv"), "someone else's");
 
   {
-    TFileStream stream(dir / "new.csv", fmCreate);
+    TFileStream stream(dir / L"new.csv", fmCreate);
     stream.WriteBuffer("abc", 3);
   }
   EXPECT_EQ(ReadBytes(dir / "new.csv"), "abc");
 }
 
+// A network file may report a lost write only when it is closed.
+DWORD closedHandles = 0;
+BOOL WINAPI CloseHandleReportingLostWrite(HANDLE file) {
+  closedHandles += ::CloseHandle(file);
+  ::SetLastError(ERROR_NETNAME_DELETED);
+  return FALSE;
+}
+
+TEST(FileStream, AFailedCloseIsAWriteErrorAndTheFileStays) {
+  CloseFileCall = &CloseHandleReportingLostWrite;
+  ScratchDir dir;
+  TStringList lines;
+  lines.SetText("a,b");
+  try {
+    lines.SaveToFile(dir / L"temp1.csv");
+    ADD_FAILURE() << "saved";
+  } catch (const EWriteError& error) {
+    EXPECT_EQ(error.Message(), kWriteErrorMessage);
+    EXPECT_EQ(error.FailedCall(), "CloseHandle");
+    EXPECT_EQ(error.LastError(), static_cast<std::uint32_t>(ERROR_NETNAME_DELETED));
+  }
+  CloseFileCall = &::CloseHandle;
+  EXPECT_EQ(closedHandles, 1u) << "closed once";
+  EXPECT_EQ(ReadBytes(dir / "temp1.csv"), "a,b\r\n") << "the file stays";
+}
+
 TEST(FileStream, MessagesReadAsJapaneseUnderCodePage932) {
   if (::GetACP() != 932) GTEST_SKIP() << "code page " << ::GetACP();
-  const EFCreateError create("C:\\d\\temp1.csv", ERROR_ACCESS_DENIED);
+  const EFCreateError create(L"C:\\d\\temp1.csv", ERROR_ACCESS_DENIED);
   const EWriteError write(ERROR_DISK_FULL);
   const auto ansi = [](const std::wstring& text) {
     char bytes[256] = {};
@@ -82,7 +111,7 @@ TEST(LineList, SavesLargeTextExactlyToARealFile) {
   text += "last line without a break";
   TStringList lines;
   lines.SetText(text);
-  lines.SaveToFile(dir / "big.csv");
+  lines.SaveToFile(dir / L"big.csv");
   EXPECT_TRUE(SameBytes(ReadBytes(dir / "big.csv"), ExpectedFileBytes(text)));
 }
 
@@ -91,7 +120,7 @@ TEST(LineList, NoWriteBlockMeansNoFile) {
   TStringList lines;
   lines.SetText("text");
   lines.SetWriteBlockSize(std::numeric_limits<std::size_t>::max());
-  EXPECT_THROW(lines.SaveToFile(dir / "temp1.csv"), EOutOfMemory);
+  EXPECT_THROW(lines.SaveToFile(dir / L"temp1.csv"), EOutOfMemory);
   EXPECT_EQ(ListFiles(dir.Path(), "*"), std::vector<std::string>{}) << "no empty file left behind";
 }
 
@@ -100,29 +129,47 @@ TEST(LineBreaks, TheScanFollowsTheProcessor) {
   EXPECT_EQ(ActiveByteScan(), sse2 ? ByteScan::kSse2 : ByteScan::kScalar);
 }
 
-// Run under code page 932 and under 1252: 0x95 0x5C is 表 under 932, two characters under 1252.
-TEST(FileNames, ASecondByte0x5CIsNoSeparatorInADoubleByteCodePage) {
-  const std::string path = "C:\\\x95\x5c\\\x83\x5c\x95\x5c.exe";  // C:\表\ソ表.exe under 932
-  if (::GetACP() == 932) {
-    EXPECT_EQ(ExtractFilePath(path), "C:\\\x95\x5c\\");
-    EXPECT_EQ(ExtractFileName(path), "\x83\x5c\x95\x5c.exe");
-  } else {
-    EXPECT_EQ(ExtractFilePath(path), "C:\\\x95\x5c\\\x83\x5c\x95\x5c");
-    EXPECT_EQ(ExtractFileName(path), ".exe");
+// Run under code page 932 and under 1252. Folder names the code page cannot hold (under 932, ¥
+// would even become the separator 0x5C), in a path longer than MAX_PATH.
+TEST(FileNames, AnyFolderNameAtAnyLengthWorks) {
+  ScratchDir dir;
+  std::wstring folder = dir / L"\u30C7\u30FC\u30BF\u00A5\uD55C\u00E9";
+  while (folder.size() < 300) folder += L"\\" + std::wstring(60, L'x');
+  folder += L"\\";
+  for (std::size_t end = folder.find(L'\\', dir.Path().size()); end != std::wstring::npos;
+       end = folder.find(L'\\', end + 1)) {
+    ASSERT_TRUE(::CreateDirectoryW(ExtendedLengthPath(folder.substr(0, end)).c_str(), nullptr))
+        << ::GetLastError();
+  }
+  const std::wstring name = CaptureFileName(folder, 1);
+  EXPECT_FALSE(FileExists(name));
+  TStringList lines;
+  lines.SetText("x");
+  lines.SaveToFile(name);
+  EXPECT_TRUE(FileExists(name));
+  EXPECT_EQ(ReadBytes(ExtendedLengthPath(name)), "x\r\n");
+  EXPECT_EQ(ListFiles(ExtendedLengthPath(folder), L"*"), std::vector<std::wstring>{L"temp1.csv"});
+  try {
+    lines.SaveToFile(name);
+    ADD_FAILURE() << "replaced";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CannotCreateMessage(name)) << "the ordinary form, named whole";
+    EXPECT_EQ(error.LastError(), static_cast<std::uint32_t>(ERROR_FILE_EXISTS));
   }
 }
 
 TEST(CaptureFiles, TheLowestFreeNumberIsChosen) {
   ScratchDir dir;
-  EXPECT_EQ(FirstFreeCaptureNumber(dir.Path()), 1);
+  const std::wstring path = dir / L"";
+  EXPECT_EQ(FirstFreeCaptureNumber(path), 1);
   WriteBytes(dir / "temp1.csv", "");
   WriteBytes(dir / "temp3.csv", "");
-  EXPECT_EQ(FirstFreeCaptureNumber(dir.Path()), 2);
+  EXPECT_EQ(FirstFreeCaptureNumber(path), 2);
   WriteBytes(dir / "temp2.csv", "");
-  EXPECT_EQ(FirstFreeCaptureNumber(dir.Path()), 4);
+  EXPECT_EQ(FirstFreeCaptureNumber(path), 4);
   ::DeleteFileA((dir / "temp2.csv").c_str());
-  EXPECT_EQ(FirstFreeCaptureNumber(dir.Path()), 2);
-  EXPECT_EQ(CaptureFileName("C:\\x\\", 10), "C:\\x\\temp10.csv");
+  EXPECT_EQ(FirstFreeCaptureNumber(path), 2);
+  EXPECT_EQ(CaptureFileName(L"C:\\x\\", 10), L"C:\\x\\temp10.csv");
 }
 
 // Another program took the chosen names between the search and the creation.
@@ -132,7 +179,7 @@ TEST(CaptureFiles, ANameTakenSinceTheSearchIsSkippedNotReplaced) {
   WriteBytes(dir / "temp2.csv", "second");
   TStringList lines;
   lines.SetText("mine");
-  EXPECT_EQ(SaveAsNewCaptureFile(lines, dir.Path(), 1), dir / "temp3.csv");
+  EXPECT_EQ(SaveAsNewCaptureFile(lines, dir / L"", 1), dir / L"temp3.csv");
   EXPECT_EQ(ReadBytes(dir / "temp1.csv"), "first");
   EXPECT_EQ(ReadBytes(dir / "temp2.csv"), "second");
   EXPECT_EQ(ReadBytes(dir / "temp3.csv"), "mine\r\n");
@@ -144,16 +191,35 @@ TEST(CaptureFiles, ADirectoryAtTheNameFailsNamingIt) {
   TStringList lines;
   lines.SetText("text");
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const long long number = FirstFreeCaptureNumber(dir.Path());
+    const long long number = FirstFreeCaptureNumber(dir / L"");
     EXPECT_EQ(number, 1);
     try {
-      SaveAsNewCaptureFile(lines, dir.Path(), number);
+      SaveAsNewCaptureFile(lines, dir / L"", number);
       FAIL() << "saved";
     } catch (const EFCreateError& error) {
-      EXPECT_EQ(error.Message(), CannotCreateMessage(dir / "temp1.csv"));
+      EXPECT_EQ(error.Message(), CannotCreateMessage(dir / L"temp1.csv"));
     }
   }
   EXPECT_EQ(ListFiles(dir.Path(), "*"), std::vector<std::string>{});
+}
+
+// Changes how this whole process finds DLLs, and puts the usual order back after.
+TEST(DllSearch, ADllPlantedBesideTheExeIsNotLoaded) {
+  const std::wstring planted = ExtractFilePath(Application->ExeName()) + L"morvel_planted.dll";
+  ASSERT_TRUE(::CopyFileW(Wide(WindowsPath(PLANTED_DLL)).c_str(), planted.c_str(), FALSE));
+  HMODULE before = ::LoadLibraryW(L"morvel_planted.dll");
+  EXPECT_NE(before, nullptr) << "the usual search finds it beside the exe";
+  if (before) ::FreeLibrary(before);
+
+  EXPECT_TRUE(AllowDllsFromSystemFolderOnly());
+  EXPECT_EQ(::LoadLibraryW(L"morvel_planted.dll"), nullptr);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  HMODULE system = ::LoadLibraryW(L"version.dll");
+  EXPECT_NE(system, nullptr) << "system DLLs still load";
+  if (system) ::FreeLibrary(system);
+
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  ::DeleteFileW(planted.c_str());
 }
 
 TEST(Clipboard, GivesTheTextBytesUpToTheFirstNul) {
@@ -179,25 +245,92 @@ TEST(Clipboard, NoTextWithAnImageOnly) {
   EXPECT_EQ(Clipboard()->AsText(), "");
 }
 
-TEST(Clipboard, HeldByAnotherWindowGivesEmptyText) {
-  SetClipboardText("held");
-  std::atomic<bool> holding{false}, release{false};
-  std::thread holder([&] {
-    HWND window = ::CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+// Another program's window on its own thread, which either holds the clipboard open or owns it
+// with CF_TEXT offered for rendering later, a rendering it then never does.
+class OtherClipboardUser {
+ public:
+  enum Mode { kHolds, kNeverRenders };
+  explicit OtherClipboardUser(Mode mode) : thread_([this, mode] { Run(mode); }) {
+    // Pumping: taking the clipboard over sends this thread's old owner window a message.
+    WaitUntil(
+        [this] {
+          MSG message;
+          while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+          return ready_.load();
+        },
+        std::chrono::seconds(5));
+  }
+  ~OtherClipboardUser() {
+    done_ = true;
+    thread_.join();
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  void Run(Mode mode) {
+    HWND window = ::CreateWindowExA(0, "STATIC", "other", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     nullptr, nullptr);
-    holding = ::OpenClipboard(window) != FALSE;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (holding) ::CloseClipboard();
+    if (::OpenClipboard(window)) {
+      if (mode == kNeverRenders) {
+        ::EmptyClipboard();
+        ::SetClipboardData(CF_TEXT, nullptr);
+        ::CloseClipboard();
+      }
+      ready_ = true;
+    }
+    // Answers WM_RENDERFORMAT, as a static control does: with no data.
+    for (MSG message; !done_;) {
+      while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    if (mode == kHolds && ready_) ::CloseClipboard();
     ::DestroyWindow(window);
-  });
-  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }, std::chrono::seconds(5)));
-  EXPECT_EQ(Clipboard()->AsText(), "");
-  const ClipboardText text = Clipboard()->AsTextWithoutLoss();
-  EXPECT_EQ(text.ansi, "");
-  EXPECT_FALSE(text.isUtf16);
-  release = true;
-  holder.join();
-  EXPECT_EQ(Clipboard()->AsText(), "held");
+  }
+
+  std::atomic<bool> ready_{false}, done_{false};
+  std::thread thread_;
+};
+
+// Text that cannot be had is an error, never an empty capture.
+TEST(Clipboard, TextThatCannotBeHadIsAnError) {
+  const struct {
+    OtherClipboardUser::Mode mode;
+    const wchar_t* message;
+    const char* failedCall;
+    DWORD error;
+  } cases[] = {
+      {OtherClipboardUser::kHolds, L"clipboard is used by another program", "OpenClipboard",
+       ERROR_ACCESS_DENIED},
+      {OtherClipboardUser::kNeverRenders, L"text in clipboard cannot be read", "GetClipboardData",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.message));
+    SetClipboardText("before");
+    OtherClipboardUser other(c.mode);
+    ASSERT_TRUE(other.Ready());
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT)) << "text is offered";
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& read :
+         {+[] { Clipboard()->AsText(); }, +[] { Clipboard()->AsTextWithoutLoss(); }}) {
+      try {
+        read();
+        ADD_FAILURE() << "read";
+      } catch (const EClipboardError& error) {
+        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.FailedCall(), c.failedCall);
+        if (c.error != 0) {
+          EXPECT_EQ(error.LastError(), c.error);
+        }
+      }
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (c.mode == OtherClipboardUser::kHolds) {
+      EXPECT_GE(waited, std::chrono::milliseconds(2 * 1900)) << "each read waits about 2 s";
+    }
+  }
+  SetClipboardText("after");
+  EXPECT_EQ(Clipboard()->AsText(), "after");
 }
 
 // Clipboard managers hold the clipboard for moments after every change.
@@ -269,7 +402,7 @@ TEST(Clipboard, TextIsSavedWithNoCharacterLost) {
     }
     TStringList lines;
     ReadClipboardText(lines);
-    const std::string name = CaptureFileName(dir.Path(), ++number);
+    const std::wstring name = CaptureFileName(dir / L"", ++number);
     lines.SaveToFile(name);
     const std::string saved = ReadBytes(name);
     EXPECT_EQ(saved, ::GetACP() == 932 ? c.under932 : c.under1252);
@@ -294,7 +427,7 @@ TEST(LineList, AWriteFailureLeavesTheClosedPartialFile) {
   TStringList lines;
   lines.SetText(std::string(4 * limitBytes, 'x'));
   try {
-    lines.SaveToFile(dir / "temp1.csv");
+    lines.SaveToFile(dir / L"temp1.csv");
     FAIL() << "wrote past the limit";
   } catch (const EWriteError& error) {
     EXPECT_EQ(error.Message(), kWriteErrorMessage);

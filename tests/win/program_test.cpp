@@ -146,9 +146,35 @@ class Program : public ::testing::Test {
     return opened;
   }
 
-  std::string OpenRequest(const std::string& captureName) const {
-    return "open \"" + (exeDir_ / captureName) + "\"";
+  // As the recorder writes it: UTF-8.
+  static std::string OpenRequestFor(const std::wstring& path) {
+    return "open \"" + Utf8(path) + "\"";
   }
+  std::string OpenRequest(const std::string& captureName) const {
+    return OpenRequestFor(exeDir_ / Wide(captureName));
+  }
+
+  // Another program's hold on the clipboard, taken with a window so that it is real under Wine.
+  class ClipboardHold {
+   public:
+    ClipboardHold()
+        : window_(::CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr)),
+          held_(::OpenClipboard(window_) != FALSE) {
+      EXPECT_TRUE(held_);
+    }
+    ~ClipboardHold() { Release(); }
+    void Release() {
+      if (held_) ::CloseClipboard();
+      held_ = false;
+      if (window_) ::DestroyWindow(window_);
+      window_ = nullptr;
+    }
+
+   private:
+    HWND window_;
+    bool held_;
+  };
 
   static void Close(Process& process, HWND window) {
     if (HWND box = VisibleMessageBox(process)) {
@@ -250,7 +276,8 @@ TEST_F(Program, CapturesBesideAnExeWhosePathHasTrailBytes0x5C) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(ListFiles(folder, "temp*.csv"), std::vector<std::string>{"temp1.csv"});
   EXPECT_EQ(ReadBytes(folder + "temp1.csv"), "x\r\n");
-  EXPECT_EQ(WaitForOpened(1), std::multiset<std::string>{"open \"" + folder + "temp1.csv\""});
+  EXPECT_EQ(WaitForOpened(1),
+            std::multiset<std::string>{OpenRequestFor(Wide(folder + "temp1.csv"))});
   Close(morvel, form);
   EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "nothing in the folder above";
 }
@@ -282,21 +309,91 @@ TEST_F(Program, FillsGapsInTheNumbering) {
   Close(morvel, form);
 }
 
-TEST_F(Program, AClipboardHeldByAnotherProgramGivesAnEmptyCapture) {
+// Held longer than the program waits: reported, and no file is written or opened.
+TEST_F(Program, AClipboardHeldAtStartUpIsReportedAndEndsTheProgram) {
   SetClipboardText("held");
+  ClipboardHold hold;
+  Process morvel = Start();
+  const MessageBoxSeen box = WaitForMessageBox(morvel);
+  hold.Release();
+  EXPECT_EQ(box.text, L"clipboard is used by another program.");
+  EXPECT_EQ(box.caption, L"morvel");
+  EXPECT_EQ(box.icon, IDI_HAND);
+  EXPECT_EQ(VisibleMainWindow(morvel), nullptr);
+  DismissMessageBox(box.window);
+  EXPECT_EQ(morvel.WaitForExit(kTimeout), 0u);
+  EXPECT_TRUE(TopWindows(morvel.Id(), "TFrmVelsa").empty()) << "no window";
+  EXPECT_EQ(CaptureFiles(), std::vector<std::string>{});
+  ::Sleep(500);
+  EXPECT_EQ(WaitForOpened(0), std::multiset<std::string>{});
+}
+
+TEST_F(Program, AClipboardHeldAtAPressIsReportedAndTheWindowStays) {
+  SetClipboardText("first");
   Process morvel = Start();
   HWND form = WaitForMainWindow(morvel);
   ASSERT_NE(form, nullptr);
-  HWND holder = ::CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  nullptr, nullptr);
-  ASSERT_TRUE(::OpenClipboard(holder));
+  {
+    ClipboardHold hold;
+    Click(Button(form));
+    const MessageBoxSeen box = WaitForMessageBox(morvel);
+    hold.Release();
+    EXPECT_EQ(box.text, L"clipboard is used by another program.");
+    EXPECT_EQ(box.caption, L"morvel");
+    DismissMessageBox(box.window);
+  }
+  EXPECT_EQ(CaptureFiles(), std::vector<std::string>{"temp1.csv"}) << "no empty capture";
+  EXPECT_TRUE(::IsWindowVisible(form));
+  SetClipboardText("second");
   Click(Button(form));
-  const bool written = WaitForFile("temp2.csv");
-  ::CloseClipboard();
-  ::DestroyWindow(holder);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(ReadBytes(exeDir_ / "temp2.csv"), "");
-  EXPECT_EQ(VisibleMessageBox(morvel), nullptr);
+  ASSERT_TRUE(WaitForFile("temp2.csv")) << "the next press works";
+  EXPECT_EQ(ReadBytes(exeDir_ / "temp2.csv"), "second\r\n");
+  EXPECT_EQ(WaitForOpened(2),
+            (std::multiset<std::string>{OpenRequest("temp1.csv"), OpenRequest("temp2.csv")}));
+  Close(morvel, form);
+}
+
+TEST_F(Program, AHeldDownEnterCapturesOnce) {
+  SetClipboardText("x");
+  Process morvel = Start();
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+  HWND button = Button(form);
+  const UINT scan = ::MapVirtualKeyA(VK_RETURN, 0 /* MAPVK_VK_TO_VSC */);
+  ::PostMessageA(button, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16));
+  for (int repeat = 0; repeat < 5; ++repeat)
+    ::PostMessageA(button, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16) | (1u << 30));
+  ::PostMessageA(button, WM_KEYUP, VK_RETURN, 1 | (scan << 16) | (3u << 30));
+  // A click after the keys: once it has captured, every key before it has been handled.
+  Click(button);
+  ASSERT_TRUE(WaitForFile("temp3.csv"));
+  Close(morvel, form);
+  EXPECT_EQ(CaptureFiles(), (std::vector<std::string>{"temp1.csv", "temp2.csv", "temp3.csv"}))
+      << "start-up, one for the held Enter, the click";
+  EXPECT_EQ(WaitForOpened(3).size(), 3u);
+}
+
+// Deep project and synced folders: the capture's full path is longer than MAX_PATH.
+TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
+  std::wstring folder = exeDir_ / L"";
+  while (folder.size() < 330) {
+    folder += std::wstring(60, L'd') + L"\\";
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << ::GetLastError();
+  }
+  const std::wstring exe = folder + L"morvel.exe";
+  ASSERT_TRUE(::CopyFileW(Wide(kMorvel).c_str(), (L"\\\\?\\" + exe).c_str(), TRUE));
+  SetClipboardText("deep,x\n");
+  // Wine's CreateProcessW takes no full path this long; a name relative to this process's folder
+  // reaches the exe all the same, and the program is given its full path.
+  ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+  Process morvel(L"morvel.exe", Wide(workDir_.Path()));
+  ::SetCurrentDirectoryW(Wide(workDir_.Path()).c_str());
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ListFiles(L"\\\\?\\" + folder, L"temp*.csv"), std::vector<std::wstring>{L"temp1.csv"});
+  EXPECT_EQ(ReadBytes(L"\\\\?\\" + folder + L"temp1.csv"), "deep,x\r\n");
+  // Wine's shell starts no program for a file path this long, so what the shell is given (the
+  // file name as written, in its ordinary form) is seen in the window unit's own test.
   Close(morvel, form);
 }
 
@@ -310,7 +407,7 @@ TEST_F(Program, AButtonCaptureThatFailsIsReportedAndTheWindowStays) {
   SetClipboardText("x");
   Click(Button(form));
   const MessageBoxSeen box = WaitForMessageBox(morvel);
-  EXPECT_EQ(box.text, CannotCreateMessage(exeDir_ / "temp1.csv") + L".");
+  EXPECT_EQ(box.text, CannotCreateMessage(exeDir_ / L"temp1.csv") + L".");
   EXPECT_EQ(box.caption, L"morvel");
   EXPECT_EQ(box.icon, IDI_HAND);
   DismissMessageBox(box.window);
@@ -420,6 +517,24 @@ TEST_F(CodePage, CapturesTheBytesUnchanged) {
   Close(morvel, form);
 }
 
+// A folder the code page cannot name: under 932 Hangul and é (which would become "e"), and ¥
+// (which would become the separator 0x5C); under 1252 the Japanese and Hangul.
+TEST_F(CodePage, CapturesBesideAnExeInAFolderTheCodePageCannotName) {
+  const std::wstring folder = exeDir_ / L"\u30C7\u30FC\u30BF\u00A5\uD55C\u00E9\\";
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << ::GetLastError();
+  const std::wstring exe = folder + L"morvel.exe";
+  ASSERT_TRUE(::CopyFileW(Wide(kMorvel).c_str(), exe.c_str(), TRUE)) << ::GetLastError();
+  SetClipboardText("a,b\nc");
+  Process morvel(exe, Wide(workDir_.Path()));
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ListFiles(folder, L"temp*.csv"), std::vector<std::wstring>{L"temp1.csv"});
+  EXPECT_EQ(ReadBytes(folder + L"temp1.csv"), "a,b\r\nc\r\n");
+  EXPECT_EQ(WaitForOpened(1), std::multiset<std::string>{OpenRequestFor(folder + L"temp1.csv")});
+  Close(morvel, form);
+  EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "nothing in the folder above";
+}
+
 TEST_F(CodePage, AFailedStartUpCaptureIsReportedAndEndsTheProgram) {
   const struct {
     const char* exeName;
@@ -431,7 +546,7 @@ TEST_F(CodePage, AFailedStartUpCaptureIsReportedAndEndsTheProgram) {
     SCOPED_TRACE(c.exeName);
     Process morvel = Start(c.exeName);
     const MessageBoxSeen box = WaitForMessageBox(morvel);
-    const std::wstring expected = CannotCreateMessage(exeDir_ / "temp1.csv") + L".";
+    const std::wstring expected = CannotCreateMessage(exeDir_ / L"temp1.csv") + L".";
     EXPECT_EQ(box.text, expected);
     if (::GetACP() == 932) {
       EXPECT_EQ(box.ansiText,
@@ -460,7 +575,7 @@ TEST_F(Program, AReadOnlyFolderGivesTheCreationError) {
   SetClipboardText("x");
   Process morvel(exe, workDir_.Path());
   const MessageBoxSeen box = WaitForMessageBox(morvel);
-  EXPECT_EQ(box.text, CannotCreateMessage(directory + "temp1.csv") + L".");
+  EXPECT_EQ(box.text, CannotCreateMessage(Wide(directory + "temp1.csv")) + L".");
   DismissMessageBox(box.window);
   EXPECT_EQ(morvel.WaitForExit(kTimeout), 0u);
   EXPECT_EQ(ListFiles(directory, "temp*.csv"), std::vector<std::string>{});

@@ -11,13 +11,29 @@
 
 namespace test_support {
 
-std::wstring CannotCreateMessage(const std::string& asciiFileName) {
-  return L"\uFF8C\uFF67\uFF72\uFF99 " + std::wstring(asciiFileName.begin(), asciiFileName.end()) +
+std::wstring CannotCreateMessage(const std::wstring& fileName) {
+  return L"\uFF8C\uFF67\uFF72\uFF99 " + fileName +
          L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093";
 }
 
 const std::wstring kWriteErrorMessage =
     L"\uFF7D\uFF84\uFF98\uFF70\uFF91\u3078\u306E\u66F8\u304D\u8FBC\u307F\uFF74\uFF97\uFF70";
+
+std::wstring Wide(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+  return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8(text.size() * 3, '\0');
+  utf8.resize(static_cast<std::size_t>(
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                            static_cast<int>(utf8.size()), nullptr, nullptr)));
+  return utf8;
+}
 
 std::string WindowsPath(const std::string& unixPath) {
   std::string path = "Z:" + unixPath;
@@ -65,24 +81,25 @@ void RemoveWideTree(const std::wstring& base) {
 }  // namespace
 
 void RemoveTree(const std::string& path) {
-  std::wstring base(path.size(), L'\0');
-  base.resize(static_cast<std::size_t>(
-      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), base.data(),
-                            static_cast<int>(base.size()))));
+  std::wstring base = Wide(path);
   if (!base.empty() && base.back() == L'\\') base.pop_back();
   RemoveWideTree(base);
 }
 
 std::string ReadBytes(const std::string& path) {
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  return ReadBytes(Wide(path));
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + Utf8(path));
   std::string bytes(::GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
   const BOOL ok = bytes.empty() ||
                   ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
   ::CloseHandle(file);
-  if (!ok) throw std::runtime_error("cannot read " + path);
+  if (!ok) throw std::runtime_error("cannot read " + Utf8(path));
   bytes.resize(bytes.empty() ? 0 : read);
   return bytes;
 }
@@ -113,6 +130,19 @@ std::vector<std::string> ListFiles(const std::string& directory, const char* pat
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
   } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((directory + pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
@@ -166,14 +196,17 @@ bool WaitUntil(const std::function<bool()>& probe, std::chrono::milliseconds tim
   }
 }
 
-Process::Process(const std::string& exePath, const std::string& workingDirectory) {
-  STARTUPINFOA startup{};
+Process::Process(const std::string& exePath, const std::string& workingDirectory)
+    : Process(Wide(exePath), Wide(workingDirectory)) {}
+
+Process::Process(const std::wstring& exePath, const std::wstring& workingDirectory) {
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  std::string commandLine = "\"" + exePath + "\"";
-  if (!::CreateProcessA(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  std::wstring commandLine = L"\"" + exePath + L"\"";
+  if (!::CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         workingDirectory.empty() ? nullptr : workingDirectory.c_str(), &startup,
                         &info_)) {
-    throw std::runtime_error("cannot start " + exePath + ", error " +
+    throw std::runtime_error("cannot start " + Utf8(exePath) + ", error " +
                              std::to_string(::GetLastError()));
   }
 }

@@ -12,9 +12,13 @@
 
 namespace test_support {
 
-// The system's file-creation message for an ASCII file name, and its stream write message.
-std::wstring CannotCreateMessage(const std::string& asciiFileName);
+// The system's file-creation message for a file name, and its stream write message.
+std::wstring CannotCreateMessage(const std::wstring& fileName);
 extern const std::wstring kWriteErrorMessage;
+
+// ANSI code page text as UTF-16, and UTF-16 as UTF-8 (what the recorder writes).
+std::wstring Wide(const std::string& ansi);
+std::string Utf8(const std::wstring& text);
 
 // A Unix path as Wine's Z: drive shows it.
 std::string WindowsPath(const std::string& unixPath);
@@ -29,6 +33,7 @@ class ScratchDir {
   // Ends with "\".
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + name; }
+  std::wstring operator/(const std::wstring& name) const { return Wide(path_) + name; }
 
  private:
   std::string path_;
@@ -36,11 +41,13 @@ class ScratchDir {
 
 void RemoveTree(const std::string& path);
 std::string ReadBytes(const std::string& path);
+std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 bool IsFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Names in a folder matching the pattern ("temp*.csv"), sorted.
 std::vector<std::string> ListFiles(const std::string& directory, const char* pattern);
+std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* pattern);
 
 // Exactly these bytes as CF_TEXT, with the NUL Windows expects after them.
 void SetClipboardText(const std::string& bytes);
@@ -60,6 +67,7 @@ bool WaitUntil(const std::function<bool()>& probe, std::chrono::milliseconds tim
 class Process {
  public:
   Process(const std::string& exePath, const std::string& workingDirectory);
+  Process(const std::wstring& exePath, const std::wstring& workingDirectory);
   Process(Process&& other) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

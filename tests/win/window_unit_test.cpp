@@ -7,6 +7,7 @@
 
 #include "capture_files.h"
 #include "morvel1.h"
+#include "platform/win32/file_stream.h"
 #include "platform/win32/shell.h"
 #include "support.h"
 
@@ -16,23 +17,24 @@ namespace {
 
 struct ShellRequest {
   HWND owner;
-  std::string verb, file, parameters, directory;
+  std::wstring verb, file, parameters, directory;
   INT show;
 };
 std::vector<ShellRequest> requests;
 
-HINSTANCE WINAPI RecordShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters,
-                                    LPCSTR directory, INT show) {
+HINSTANCE WINAPI RecordShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                    LPCWSTR directory, INT show) {
   requests.push_back({owner, verb, file, parameters, directory, show});
   return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));
 }
 
 TEST(WindowUnit, AsksTheShellToOpenTheFullPathOfEachNewFile) {
   // Captures go beside the running executable: this test program.
-  const AnsiString directory = ExtractFilePath(Application->ExeName());
+  const std::wstring directory = CaptureDirectory();
+  EXPECT_EQ(directory, ExtractFilePath(Application->ExeName()));
   const long long first = FirstFreeCaptureNumber(directory);
-  const std::string names[] = {CaptureFileName(directory, first),
-                               CaptureFileName(directory, first + 1)};
+  const std::wstring names[] = {CaptureFileName(directory, first),
+                                CaptureFileName(directory, first + 1)};
   requests.clear();
   ShellExecuteCall = &RecordShellExecute;
   SetClipboardText("a,b");
@@ -42,21 +44,50 @@ TEST(WindowUnit, AsksTheShellToOpenTheFullPathOfEachNewFile) {
     form.OKClick(nullptr);
     window = form.Handle();
   }
-  ShellExecuteCall = &::ShellExecuteA;
-  for (const std::string& name : names) {
-    EXPECT_EQ(ReadBytes(name), "a,b\r\n") << name;
-    ::DeleteFileA(name.c_str());
+  ShellExecuteCall = &::ShellExecuteW;
+  for (const std::wstring& name : names) {
+    EXPECT_EQ(ReadBytes(name), "a,b\r\n") << Utf8(name);
+    ::DeleteFileW(name.c_str());
   }
   ASSERT_EQ(requests.size(), 2u);
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const ShellRequest& request = requests[i];
     EXPECT_EQ(request.owner, window);
-    EXPECT_EQ(request.verb, "open");
+    EXPECT_EQ(request.verb, L"open");
     EXPECT_EQ(request.file, names[i]) << "the full path";
-    EXPECT_EQ(request.parameters, "");
-    EXPECT_EQ(request.directory, "");
+    EXPECT_EQ(request.parameters, L"");
+    EXPECT_EQ(request.directory, L"");
     EXPECT_EQ(request.show, SW_SHOW);
   }
+}
+
+BOOL WINAPI CloseHandleReportingLostWrite(HANDLE file) {
+  ::CloseHandle(file);
+  ::SetLastError(ERROR_UNEXP_NET_ERR);
+  return FALSE;
+}
+
+// A file whose close fails may be short: it is reported, not opened.
+TEST(WindowUnit, OpensNothingWhenClosingTheFileFails) {
+  const std::wstring directory = CaptureDirectory();
+  const long long first = FirstFreeCaptureNumber(directory);
+  const std::wstring atStartUp = CaptureFileName(directory, first);
+  const std::wstring failed = CaptureFileName(directory, first + 1);
+  requests.clear();
+  ShellExecuteCall = &RecordShellExecute;
+  SetClipboardText("x");
+  {
+    TFrmVelsa form(nullptr);
+    CloseFileCall = &CloseHandleReportingLostWrite;
+    EXPECT_THROW(form.OKClick(nullptr), EWriteError);
+    CloseFileCall = &::CloseHandle;
+  }
+  ShellExecuteCall = &::ShellExecuteW;
+  ASSERT_EQ(requests.size(), 1u) << "only the capture at construction was opened";
+  EXPECT_EQ(requests[0].file, atStartUp);
+  EXPECT_TRUE(FileExists(failed)) << "the file stays";
+  ::DeleteFileW(atStartUp.c_str());
+  ::DeleteFileW(failed.c_str());
 }
 
 }  // namespace

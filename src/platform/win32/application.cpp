@@ -3,9 +3,14 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
+
 namespace {
 
 TApplication theApplication;
+
+// A key message's previous-key-state bit: set on auto-repeat.
+constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
 
 }  // namespace
 
@@ -30,6 +35,11 @@ void TApplication::Run() {
   if (mainForm_) mainForm_->Show();
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // A held Enter repeats its key-down; one press is one click.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+        (message.lParam & kKeyWasDown) != 0) {
+      continue;
+    }
     // The dialog manager gives the form keyboard handling: Tab, and Enter on the focused button.
     if (mainForm_ && mainForm_->HandleAllocated() &&
         ::IsDialogMessageA(mainForm_->Handle(), &message)) {
@@ -83,13 +93,14 @@ int TApplication::MessageBox(const char* text, const char* caption, UINT flags) 
   return ::MessageBoxA(DialogOwner(), text, caption, flags);
 }
 
-AnsiString TApplication::ExeName() const {
-  AnsiString path(MAX_PATH, '\0');
+std::wstring TApplication::ExeName() const {
+  // The wide call: the ANSI one gives "?" for what the code page lacks, naming no real folder.
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0)
-      throw Exception(L"Cannot find the program's own path", "GetModuleFileNameA",
+      throw Exception(L"Cannot find the program's own path", "GetModuleFileNameW",
                       ::GetLastError());
     // A full buffer may mean a cut path: the capture directory must never come from one.
     if (length < path.size()) {
@@ -101,9 +112,8 @@ AnsiString TApplication::ExeName() const {
 }
 
 std::wstring TApplication::Title() const {
-  AnsiString name = ExtractFileName(ExeName());
-  name = name.substr(0, name.find('.'));
-  std::wstring title = AnsiToWide(name);
+  std::wstring title = ExtractFileName(ExeName());
+  title.resize(std::min(title.size(), title.find(L'.')));
   if (title.size() > 1) ::CharLowerBuffW(&title[1], static_cast<DWORD>(title.size() - 1));
   return title;
 }

@@ -54,7 +54,8 @@ class TApplication : public TComponent {
   void HandleException() noexcept;
   int MessageBox(const char* text, const char* caption, UINT flags);
 
-  AnsiString ExeName() const;
+  // The running executable's full path, of any length.
+  std::wstring ExeName() const;
   // The executable's name without its directory, cut before its first ".", all but its first
   // character in lower case.
   std::wstring Title() const;

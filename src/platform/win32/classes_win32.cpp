@@ -2,9 +2,10 @@
 #include "platform/classes.h"
 #include "platform/win32/file_stream.h"
 
-void TStringList::SaveToFile(const AnsiString& fileName) const {
+void TStringList::SaveToFile(const std::wstring& fileName) const {
   // The block first: a failed allocation must leave no empty file behind.
   const std::unique_ptr<char[]> block = NewWriteBlock();
   TFileStream stream(fileName, fmCreate);
   WriteLines(stream, block.get());
+  stream.Close();
 }

@@ -24,31 +24,28 @@ HWND ClipboardWindow() {
 }
 
 // Holds the clipboard open for one scope. Other programs hold it for moments (clipboard managers
-// read every new text at once), so opening is tried for a little over half a second, with growing
-// pauses, before the text counts as not there.
+// read every new text at once; remote-desktop and virtual-machine tools sync it), so opening is
+// tried for about two seconds, with growing pauses. A clipboard still held then is an error, never
+// taken as empty text.
 class OpenedClipboard {
  public:
   OpenedClipboard() {
-    constexpr int kTries = 10;
-    constexpr DWORD kFirstPauseMs = 10, kLongestPauseMs = 100;
+    constexpr DWORD kWaitMs = 2000, kFirstPauseMs = 10, kLongestPauseMs = 250;
+    const ULONGLONG start = ::GetTickCount64();
     DWORD pause = kFirstPauseMs;
-    for (int attempt = 0; attempt < kTries && !open_; ++attempt) {
-      if (attempt > 0) {
-        ::Sleep(pause);
-        pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs;
+    while (!::OpenClipboard(ClipboardWindow())) {
+      const DWORD error = ::GetLastError();
+      const ULONGLONG waited = ::GetTickCount64() - start;
+      if (waited >= kWaitMs) {
+        throw EClipboardError(L"clipboard is used by another program", "OpenClipboard", error);
       }
-      open_ = ::OpenClipboard(ClipboardWindow()) != FALSE;
+      ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause, kWaitMs - waited)));
+      pause = std::min(pause * 2, kLongestPauseMs);
     }
   }
   OpenedClipboard(const OpenedClipboard&) = delete;
   OpenedClipboard& operator=(const OpenedClipboard&) = delete;
-  ~OpenedClipboard() {
-    if (open_) ::CloseClipboard();
-  }
-  bool IsOpen() const { return open_; }
-
- private:
-  bool open_ = false;
+  ~OpenedClipboard() { ::CloseClipboard(); }
 };
 
 class LockedGlobal {
@@ -62,6 +59,7 @@ class LockedGlobal {
   }
   const char* Data() const { return data_; }
   std::size_t Size() const { return ::GlobalSize(memory_); }
+  HANDLE Handle() const { return memory_; }
 
  private:
   HANDLE memory_;
@@ -80,13 +78,38 @@ auto AllocatingClipboardText(std::size_t bytes, Make make) -> decltype(make()) {
   }
 }
 
-// CF_TEXT up to its first NUL, from an opened clipboard.
+// A listed format whose data cannot be had (a delayed rendering that failed or timed out) is an
+// error: it must not pass for no text.
+[[noreturn]] void ThrowUnreadable(const char* failedCall) {
+  throw EClipboardError(L"text in clipboard cannot be read", failedCall, ::GetLastError());
+}
+
+// The data of a format the opened clipboard lists, locked for reading.
+class ListedData : public LockedGlobal {
+ public:
+  explicit ListedData(UINT format) : LockedGlobal(::GetClipboardData(format)) {
+    if (!Data()) ThrowUnreadable(Handle() ? "GlobalLock" : "GetClipboardData");
+  }
+};
+
+// CF_TEXT up to its first NUL, from an opened clipboard; empty when it offers no text.
 AnsiString ReadAnsiText() {
-  LockedGlobal locked(::GetClipboardData(CF_TEXT));
-  if (!locked.Data()) return {};
+  if (!::IsClipboardFormatAvailable(CF_TEXT)) return {};
+  const ListedData locked(CF_TEXT);
   // The data need not hold a NUL at all: never read past its size.
   const std::size_t length = FindEitherByte(locked.Data(), locked.Size(), '\0', '\0');
   return AllocatingClipboardText(length, [&] { return AnsiString(locked.Data(), length); });
+}
+
+// CF_UNICODETEXT up to its first NUL, from an opened clipboard that lists it.
+std::u16string ReadUnicodeText() {
+  const ListedData locked(CF_UNICODETEXT);
+  const auto* units = reinterpret_cast<const char16_t*>(locked.Data());
+  const std::size_t size = locked.Size() / sizeof(char16_t);
+  std::size_t length = 0;
+  while (length < size && units[length] != 0) ++length;
+  return AllocatingClipboardText(length * sizeof(char16_t),
+                                 [&] { return std::u16string(units, length); });
 }
 
 // Windows lists the formats a program put on the clipboard before those it makes from them.
@@ -143,25 +166,20 @@ bool TClipboard::HasFormat(unsigned int format) const {
 
 AnsiString TClipboard::AsText() const {
   OpenedClipboard clipboard;
-  return clipboard.IsOpen() ? ReadAnsiText() : AnsiString();
+  return ReadAnsiText();
 }
 
 ClipboardText TClipboard::AsTextWithoutLoss() const {
-  OpenedClipboard clipboard;
-  if (!clipboard.IsOpen()) return {};
-  // An ANSI program's bytes are written as they are, whatever they hold.
-  if (!UnicodeIsTheOriginal()) return {ReadAnsiText(), {}, false};
-  LockedGlobal locked(::GetClipboardData(CF_UNICODETEXT));
-  if (!locked.Data()) return {};
-  const auto* units = reinterpret_cast<const char16_t*>(locked.Data());
-  const std::size_t size = locked.Size() / sizeof(char16_t);
-  std::size_t length = 0;
-  while (length < size && units[length] != 0) ++length;
-  const std::u16string_view text(units, length);
-  if (std::optional<AnsiString> ansi = ExactAnsiText(text)) return {std::move(*ansi), {}, false};
-  return AllocatingClipboardText(length * sizeof(char16_t), [text] {
-    return ClipboardText{{}, std::u16string(text), true};
-  });
+  std::u16string unicode;
+  {
+    // Only copying while the clipboard is open: other programs cannot copy meanwhile.
+    OpenedClipboard clipboard;
+    // An ANSI program's bytes are written as they are, whatever they hold.
+    if (!UnicodeIsTheOriginal()) return {ReadAnsiText(), {}, false};
+    unicode = ReadUnicodeText();
+  }
+  if (std::optional<AnsiString> ansi = ExactAnsiText(unicode)) return {std::move(*ansi), {}, false};
+  return {{}, std::move(unicode), true};
 }
 
 TClipboard* Clipboard() {

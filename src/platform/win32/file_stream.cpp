@@ -6,9 +6,11 @@
 
 #include "platform/exceptions.h"
 
-TFileStream::TFileStream(const AnsiString& fileName, FileMode /*mode: fmCreate*/)
-    : file_(::CreateFileA(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+CloseHandleFunction CloseFileCall = &::CloseHandle;
+
+TFileStream::TFileStream(const std::wstring& fileName, FileMode /*mode: fmCreate*/)
+    : file_(::CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)) {
   if (!file_) throw EFCreateError(fileName, ::GetLastError());
 }
 
@@ -23,4 +25,9 @@ void TFileStream::WriteBuffer(const void* data, std::size_t size) {
     next += written;
     size -= written;
   }
+}
+
+void TFileStream::Close() {
+  // Released first: a failed close still leaves no handle to close again.
+  if (!CloseFileCall(file_.Release())) throw EWriteError(::GetLastError(), "CloseHandle");
 }

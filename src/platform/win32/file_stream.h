@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/classes.h"
 #include "platform/win32/handles.h"
 
@@ -9,10 +11,17 @@ enum FileMode {
 
 class TFileStream : public TStream {
  public:
-  // Throws EFCreateError naming the file when it cannot be created.
-  TFileStream(const AnsiString& fileName, FileMode mode);
+  // Throws EFCreateError naming the file when it cannot be created. Any length of path works.
+  TFileStream(const std::wstring& fileName, FileMode mode);
   void WriteBuffer(const void* data, std::size_t size) override;
+  // Closes the file, throwing EWriteError when the system reports a failure only now (a network
+  // file's delayed write). Without it, the file is closed on destruction and such a failure lost.
+  void Close();
 
  private:
   UniqueFileHandle file_;
 };
+
+// CloseHandle, unless a test has put its own here to make a close fail.
+using CloseHandleFunction = BOOL(WINAPI*)(HANDLE handle);
+extern CloseHandleFunction CloseFileCall;

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Buttons get ids from IDOK on, in tab order, so that the dialog manager's Enter is the first one.
-constexpr int kFirstControlId = IDOK;
+// Buttons get ids from here on, in tab order: clear of IDOK and IDCANCEL, which the dialog manager
+// sends for Enter and Esc when a window names no default button of its own.
+constexpr int kFirstControlId = 100;
 
 std::wstring DecodeFaceName(const TFont& font) {
   const UINT codePage = font.Charset == SHIFTJIS_CHARSET ? 932 : CP_ACP;
@@ -72,8 +73,9 @@ TForm::TForm(TComponent* owner, const FormClass& formClass)
 }
 
 TForm::~TForm() {
-  DestroyComponents();
+  // The window first: its last messages still reach the buttons.
   if (handle_) ::DestroyWindow(handle_);
+  DestroyComponents();
 }
 
 // The description was made at PixelsPerInch with a font whose "0" was TextHeight high: fit the
@@ -158,6 +160,14 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   return result;
 }
 
+const TButton* TForm::DefaultButton() const {
+  const HWND focus = ::GetFocus();
+  for (const TButton* button : buttons_) {
+    if (button->Handle() && button->Handle() == focus) return button;
+  }
+  return buttons_.empty() || !buttons_.front()->Handle() ? nullptr : buttons_.front();
+}
+
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -169,12 +179,19 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       break;
+    case DM_GETDEFID:
+      // What Enter presses: the focused button, else the first.
+      if (const TButton* button = DefaultButton())
+        return MAKELRESULT(::GetDlgCtrlID(button->Handle()), DC_HASDEFID);
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = ::GetFocus();
         if (focus && ::IsChild(handle_, focus)) focused_ = focus;
         break;
       }
+      // A minimized window gives no focus to a button, or Enter would press it unseen.
+      if (HIWORD(wParam) != 0) return 0;
       [[fallthrough]];
     case WM_SETFOCUS: {
       HWND target = focused_ && ::IsWindow(focused_) ? focused_ : nullptr;

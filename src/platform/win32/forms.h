@@ -99,6 +99,7 @@ class TForm : public TWinControl {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  const TButton* DefaultButton() const;
   void ScaleToScreen();
 
   UniqueFont font_;

@@ -2,4 +2,4 @@
 
 #include <shellapi.h>
 
-ShellExecuteFunction ShellExecuteCall = &::ShellExecuteA;
+ShellExecuteFunction ShellExecuteCall = &::ShellExecuteW;

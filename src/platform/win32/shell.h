@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND owner, LPCSTR verb, LPCSTR file,
-                                                LPCSTR parameters, LPCSTR directory, INT show);
+using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND owner, LPCWSTR verb, LPCWSTR file,
+                                                LPCWSTR parameters, LPCWSTR directory, INT show);
 
-// ShellExecuteA, unless a test has put its own recorder here.
+// ShellExecuteW, unless a test has put its own recorder here.
 extern ShellExecuteFunction ShellExecuteCall;

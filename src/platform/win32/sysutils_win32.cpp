@@ -2,20 +2,8 @@
 
 #include "platform/sysutils.h"
 
-bool IsAnsiLeadByte(unsigned char value) {
-  return ::IsDBCSLeadByte(value) != FALSE;
-}
-
-AnsiString ExtractFilePath(std::string_view path) {
-  return ExtractFilePath(path, IsAnsiLeadByte);
-}
-
-AnsiString ExtractFileName(std::string_view path) {
-  return ExtractFileName(path, IsAnsiLeadByte);
-}
-
-bool FileExists(const AnsiString& fileName) {
-  const DWORD attributes = ::GetFileAttributesA(fileName.c_str());
+bool FileExists(const std::wstring& fileName) {
+  const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(fileName).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
