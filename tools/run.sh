@@ -24,7 +24,8 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 session=$root/build/$preset/run-session
 trap 'bash tests/wine/session.sh stop "$session"' EXIT
-eval "$(bash tests/wine/session.sh start "$session" "$arch")"
+session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
+eval "$session_env"
 tests/wine/run-in-wine.sh "$exe" &
 sleep 3
 xwd -root -silent | /usr/bin/convert xwd:- png:"$root/build/$preset/run.png"

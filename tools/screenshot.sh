@@ -11,7 +11,8 @@ cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --target morvel set_clipboard
 session=$root/build/$preset/screenshot-session
 trap 'bash tests/wine/session.sh stop "$session"' EXIT
-eval "$(bash tests/wine/session.sh start "$session" "$arch")"
+session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
+eval "$session_env"
 wine=(tests/wine/run-in-wine.sh)
 scratch=$(mktemp -d)
 cp "build/$preset/bin/morvel.exe" "$scratch/"

@@ -32,7 +32,9 @@ for arch in win32 win64; do
     continue
   fi
   session=$root/build/$preset/wine-session
-  eval "$(bash tests/wine/session.sh start "$session" "$arch")"
+  # Its own line says which step failed; a suite without its session would only fail obscurely.
+  session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
+  eval "$session_env"
   ctest --preset "$preset" --timeout 600
   bash tests/wine/session.sh stop "$session"
   session=

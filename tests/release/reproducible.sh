@@ -6,6 +6,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 copies=("$scratch/one/morvel" "$scratch/two/elsewhere/morvel-copy")
+# The copies hold no history: both are dated by this tree's commit.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
 for copy in "${copies[@]}"; do
   mkdir -p "$copy"
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
@@ -14,7 +17,7 @@ for copy in "${copies[@]}"; do
 done
 for build in windows:win32 windows64:win64; do
   python3 "$root/tests/release/check_package.py" "${copies[0]}"/dist/*-"${build#*:}".zip \
-    "${copies[0]}/build/${build%:*}/bin/morvel.exe" | sed 's/^/package: /'
+    "${copies[0]}/build/${build%:*}/bin/morvel.exe" "$SOURCE_DATE_EPOCH" | sed 's/^/package: /'
 done
 hashes() {
   (cd "$1" && sha256sum dist/*.zip build/windows/bin/morvel.exe build/windows64/bin/morvel.exe)

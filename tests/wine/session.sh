@@ -3,17 +3,19 @@
 # given architecture with a virtual desktop, Japanese fonts and a running wineserver.
 #   session.sh check ARCH       exits 0 when this host can run ARCH (win32 or win64), else says why
 #   session.sh pick             prints win32 where this host runs it, else win64 (saying why)
-#   session.sh start DIR ARCH   prints the variables to export (DISPLAY, WINEPREFIX, WINELOADER, ...)
+#   session.sh start DIR ARCH   prints the variables to export (DISPLAY, WINEPREFIX, WINELOADER, ...);
+#                               a step that fails ends it non-zero with one line naming the step
 #   session.sh stop DIR
 # The loader is named explicitly: Debian's wine wrapper prefers the 32-bit one even where the
-# kernel cannot run it. MORVEL_WINE32_LOADER replaces the 32-bit loader (to test the check).
+# kernel cannot run it. MORVEL_WINE32_LOADER and MORVEL_WINE64_LOADER replace the loaders (to test
+# the check and the start's failures).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 loader_for() {
   case $1 in
     win32) echo "${MORVEL_WINE32_LOADER:-/usr/lib/wine/wine}" ;;
-    win64) echo /usr/lib/wine/wine64 ;;
+    win64) echo "${MORVEL_WINE64_LOADER:-/usr/lib/wine/wine64}" ;;
     *) echo "session: unknown architecture $1 (win32 or win64)" >&2; exit 2 ;;
   esac
 }
@@ -38,6 +40,30 @@ pick() {
   fi
 }
 
+fail() {
+  echo "session: $*" >&2
+  exit 1
+}
+
+# A new prefix, checked: under load wineboot can leave one half made, which then cannot run
+# programs ("Bad EXE format").
+make_prefix() {
+  local dir=$1 wine=("$here/run-in-wine.sh")
+  rm -rf "$WINEPREFIX"
+  "${wine[@]}" wineboot.exe -i </dev/null >"$dir/wineboot.log" 2>&1 || return 1
+  "$WINESERVER" -w
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  # UTF-16 so that the Japanese face name arrives intact whatever the code page.
+  iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg"
+  "${wine[@]}" regedit.exe /S "$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg")" \
+    </dev/null >>"$dir/wineboot.log" 2>&1 || return 1
+  "$WINESERVER" -w
+  # A program runs, and sees the settings imported above.
+  "${wine[@]}" reg.exe query 'HKCU\Control Panel\Desktop' /v LogPixels </dev/null 2>&1 |
+    grep -q LogPixels
+}
+
 start() {
   local dir=$1 arch=$2 loader display number fd
   loader=$(loader_for "$arch")
@@ -53,7 +79,7 @@ start() {
     exec {fd}<> <(:)
     Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
-    read -r -t 20 number <&"$fd"
+    read -r -t 20 number <&"$fd" || fail "the virtual display (Xvfb) did not start: see $dir/xvfb.log"
     exec {fd}<&-
     display=":$number"
     echo "$display" >"$dir/xvfb.display"
@@ -61,16 +87,12 @@ start() {
   export DISPLAY=$display
   local wine=("$here/run-in-wine.sh")
   if [ ! -f "$WINEPREFIX/.morvel-ready" ]; then
-    rm -rf "$WINEPREFIX"
-    "${wine[@]}" wineboot.exe -i </dev/null >/dev/null 2>&1
-    "$WINESERVER" -w
-    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-    # UTF-16 so that the Japanese face name arrives intact whatever the code page.
-    iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg"
-    "${wine[@]}" regedit.exe /S "$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg")" \
-      >/dev/null 2>&1
-    "$WINESERVER" -w
+    if ! make_prefix "$dir"; then
+      "$WINESERVER" -k 2>/dev/null || true
+      echo "session: the $arch prefix was left half made; making it once more" >&2
+      make_prefix "$dir" ||
+        fail "the $arch Wine prefix could not be made (wineboot.exe -i, twice): see $dir/wineboot.log"
+    fi
     touch "$WINEPREFIX/.morvel-ready"
   fi
   # Keeps the server, and with it the clipboard, alive between test programs.

@@ -22,4 +22,17 @@ expect "pick falls back to win64" \
 status=0
 bash "$here/session.sh" check win64 >/dev/null || status=$?
 expect "the 64-bit loader starts" "$status" 0
+
+# A session whose prefix cannot be made stops with one line naming the step, after a second try.
+# A loader that answers --version, then exits at once when the prefix is being made.
+printf '#!/bin/sh\n[ "$1" = --version ] && exit 0\nexit 1\n' >"$scratch/wine64"
+chmod +x "$scratch/wine64"
+status=0
+why=$(MORVEL_WINE64_LOADER=$scratch/wine64 bash "$here/session.sh" start "$scratch/session" win64 \
+  2>&1 >/dev/null) || status=$?
+bash "$here/session.sh" stop "$scratch/session"
+expect "a failed prefix fails the start" "$status" 1
+expect "the start says which step failed" \
+  "$(grep -c 'win64 Wine prefix could not be made (wineboot.exe -i, twice)' <<<"$why")" 1
+expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/dev/null | grep -c ready)" 0
 exit $failed
