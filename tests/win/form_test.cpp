@@ -138,6 +138,83 @@ TEST(Form, AFailedButtonTakesTheFormsWindowDownFirst) {
   EXPECT_EQ(RefusedButtons::destroyed.front(), "TTwoButtons");
 }
 
+// The program's own description, without the program: its handler does nothing here.
+class TDescribedAsMorvel : public TForm {
+ public:
+  TDescribedAsMorvel() : TForm(nullptr, kClass) {}
+  TButton* const OK = DescribedComponent<TButton>("OK");
+
+ private:
+  static void Ignore(TForm&, TObject*) {}
+  static inline const FormClass kClass{"TFrmVelsa", {{"OKClick", &Ignore}}};
+};
+
+struct DpiLayout {
+  int fontHeight;
+  SIZE client;
+  RECT ok;
+};
+
+// By the rule the window follows: the font's height from 96 dpi to this one, then the layout by
+// how high "0" measures in that font against the 12 it was made for.
+DpiLayout ExpectedLayout(int dpi) {
+  const int fontHeight = ::MulDiv(-12, dpi, 96);
+  HFONT font = ::CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
+                             L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ previous = ::SelectObject(dc, font);
+  SIZE zero{};
+  ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  const auto scale = [h = zero.cy](int value) { return ::MulDiv(value, h, 12); };
+  return {fontHeight, {scale(125), scale(28)}, {scale(40), 0, scale(40 + 81), scale(25)}};
+}
+
+TEST(Form, FollowsDpiChangesWithoutDrift) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  ASSERT_NE(adjustForDpi, nullptr);
+  TDescribedAsMorvel form;
+  const HWND window = form.Handle();
+  for (const UINT dpi : {144u, 120u, 96u, 192u, 96u}) {
+    SCOPED_TRACE(dpi);
+    const DpiLayout expected = ExpectedLayout(dpi);
+    // Windows asks the size first, then suggests a rectangle of it.
+    SIZE size{};
+    EXPECT_TRUE(::SendMessageW(window, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
+                               reinterpret_cast<LPARAM>(&size)));
+    const LONG left = 200 + static_cast<LONG>(dpi);
+    const RECT suggested{left, 300, left + size.cx, 300 + size.cy};
+    ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+
+    // The client area the layout needs, in the frame the system draws at that dpi. (Wine draws the
+    // frame at the process's dpi whatever the window's, so the client area after the move is not
+    // that of Windows.)
+    RECT frame{0, 0, expected.client.cx, expected.client.cy};
+    ASSERT_TRUE(adjustForDpi(&frame, static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             0, dpi));
+    EXPECT_EQ(size.cx, frame.right - frame.left);
+    EXPECT_EQ(size.cy, frame.bottom - frame.top);
+    RECT placed, ok;
+    ::GetWindowRect(window, &placed);
+    EXPECT_TRUE(::EqualRect(&placed, &suggested)) << "takes the suggested rectangle";
+    ::GetWindowRect(form.OK->Handle(), &ok);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_EQ(ok.left, expected.ok.left);
+    EXPECT_EQ(ok.top, expected.ok.top);
+    EXPECT_EQ(ok.right, expected.ok.right);
+    EXPECT_EQ(ok.bottom, expected.ok.bottom);
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(form.OK->Handle(), WM_GETFONT, 0, 0)),
+                 sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, expected.fontHeight);
+  }
+}
+
 TEST(Form, ADescriptionItCannotReadFailsNamingWhy) {
   const struct {
     const char* className;

@@ -497,7 +497,7 @@ TEST_P(ProgramWindow, FollowsTheMeasuredTextHeight) {
   Close(morvel, form);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ProgramWindow, ::testing::Values(96u, 144u));
+INSTANTIATE_TEST_SUITE_P(Dpi, ProgramWindow, ::testing::Values(96u, 120u, 144u, 192u));
 
 // Run under code page 932 and under 1252.
 class CodePage : public Program {};
@@ -630,7 +630,8 @@ TEST(Executable, CarriesItsIconVersionAndManifest) {
   }
   const std::string manifest = ResourceBytes(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
-  EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+  EXPECT_NE(manifest.find("<dpiAware"), std::string::npos) << "system dpi on older Windows";
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
   EXPECT_FALSE(ResourceBytes(exe, "TFRMVELSA", MAKEINTRESOURCEA(10)).empty()) << "form description";
   ::FreeLibrary(exe);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/application.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/form_reader.h"
 
 namespace {
@@ -10,6 +11,10 @@ namespace {
 // Buttons get ids from here on, in tab order: clear of IDOK and IDCANCEL, which the dialog manager
 // sends for Enter and Esc when a window names no default button of its own.
 constexpr int kFirstControlId = 100;
+
+// Messages of Windows 10 and 8.1, which older headers may lack.
+constexpr UINT kWmDpiChanged = 0x02E0;
+constexpr UINT kWmGetDpiScaledSize = 0x02E4;
 
 std::wstring DecodeFaceName(const TFont& font) {
   const UINT codePage = font.Charset == SHIFTJIS_CHARSET ? 932 : CP_ACP;
@@ -69,7 +74,15 @@ TForm::TForm(TComponent* owner, const FormClass& formClass)
   }
   std::stable_sort(buttons_.begin(), buttons_.end(),
                    [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; });
-  ScaleToScreen();
+  described_.fontHeight = Font.Height;
+  described_.clientWidth = ClientWidth;
+  described_.clientHeight = ClientHeight;
+  for (const TButton* button : buttons_) {
+    described_.buttons.push_back(
+        {button->Left, button->Top, button->Left + button->Width, button->Top + button->Height});
+  }
+  // Laid out for the monitor the window will open on.
+  ApplyLayout(LayoutFor(MonitorDpiAt({Left, Top})));
 }
 
 TForm::~TForm() {
@@ -78,50 +91,74 @@ TForm::~TForm() {
   DestroyComponents();
 }
 
-// The description was made at PixelsPerInch with a font whose "0" was TextHeight high: fit the
-// font to this screen, then the layout to the text as it measures here.
-void TForm::ScaleToScreen() {
-  WindowDC screen(nullptr);
-  const int screenDpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
-  if (PixelsPerInch > 0 && screenDpi != PixelsPerInch) {
-    Font.Height = ::MulDiv(Font.Height, screenDpi, PixelsPerInch);
+TForm::Layout TForm::LayoutFor(int dpi) const {
+  Layout layout;
+  layout.fontHeight = PixelsPerInch > 0 && dpi != PixelsPerInch
+                          ? ::MulDiv(described_.fontHeight, dpi, PixelsPerInch)
+                          : described_.fontHeight;
+  layout.font.Reset(::CreateFontW(layout.fontHeight, 0, 0, 0, Font.Bold ? FW_BOLD : FW_NORMAL,
+                                  Font.Italic, Font.Underline, Font.StrikeOut, Font.Charset,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, DecodeFaceName(Font).c_str()));
+  if (!layout.font) {
+    throw Exception(L"Cannot create the form's font", "CreateFontW", ::GetLastError());
   }
-  font_.Reset(::CreateFontW(Font.Height, 0, 0, 0, Font.Bold ? FW_BOLD : FW_NORMAL, Font.Italic,
-                            Font.Underline, Font.StrikeOut, Font.Charset, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            DecodeFaceName(Font).c_str()));
-  if (!font_) throw Exception(L"Cannot create the form's font", "CreateFontW", ::GetLastError());
-  if (TextHeight <= 0) return;
+  layout.clientWidth = described_.clientWidth;
+  layout.clientHeight = described_.clientHeight;
+  layout.buttons = described_.buttons;
+  if (TextHeight <= 0) return layout;
   SIZE zero{};
   {
-    SelectedObject selected(screen.Get(), font_.Get());
+    WindowDC screen(nullptr);
+    SelectedObject selected(screen.Get(), layout.font.Get());
     ::GetTextExtentPoint32W(screen.Get(), L"0", 1, &zero);
   }
   const int measured = zero.cy;
-  if (measured == TextHeight || measured <= 0) return;
-  for (TButton* button : buttons_) {
-    const int left = ::MulDiv(button->Left, measured, TextHeight);
-    const int top = ::MulDiv(button->Top, measured, TextHeight);
-    button->Width = ::MulDiv(button->Left + button->Width, measured, TextHeight) - left;
-    button->Height = ::MulDiv(button->Top + button->Height, measured, TextHeight) - top;
-    button->Left = left;
-    button->Top = top;
+  if (measured == TextHeight || measured <= 0) return layout;
+  const auto scale = [&](LONG value) { return ::MulDiv(value, measured, TextHeight); };
+  // Edges scale, so that neighbouring controls stay neighbours.
+  for (RECT& bounds : layout.buttons)
+    bounds = {scale(bounds.left), scale(bounds.top), scale(bounds.right), scale(bounds.bottom)};
+  layout.clientWidth = scale(layout.clientWidth);
+  layout.clientHeight = scale(layout.clientHeight);
+  return layout;
+}
+
+void TForm::ApplyLayout(Layout layout) {
+  Font.Height = layout.fontHeight;
+  ClientWidth = layout.clientWidth;
+  ClientHeight = layout.clientHeight;
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    TButton& button = *buttons_[i];
+    const RECT& bounds = layout.buttons[i];
+    button.Left = bounds.left;
+    button.Top = bounds.top;
+    button.Width = bounds.right - bounds.left;
+    button.Height = bounds.bottom - bounds.top;
+    if (const HWND window = button.Handle()) {
+      ::SetWindowPos(window, nullptr, button.Left, button.Top, button.Width, button.Height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(layout.font.Get()), TRUE);
+    }
   }
-  ClientWidth = ::MulDiv(ClientWidth, measured, TextHeight);
-  ClientHeight = ::MulDiv(ClientHeight, measured, TextHeight);
+  // The old font goes only once no button uses it.
+  font_ = std::move(layout.font);
+}
+
+DWORD TForm::WindowStyle() const {
+  return WS_OVERLAPPED | WS_CAPTION | BorderIconsStyle | (Sizeable ? WS_THICKFRAME : 0);
 }
 
 HWND TForm::Handle() {
   if (handle_) return handle_;
   RegisterFormClass(className_, &TForm::WindowProc);
-  const DWORD style =
-      WS_OVERLAPPED | WS_CAPTION | BorderIconsStyle | (Sizeable ? WS_THICKFRAME : 0);
-  RECT frame{0, 0, ClientWidth, ClientHeight};
-  ::AdjustWindowRectEx(&frame, style, FALSE, 0);
+  const DWORD style = WindowStyle();
+  const SIZE size =
+      WindowSizeForClient(ClientWidth, ClientHeight, style, MonitorDpiAt({Left, Top}));
   // WM_NCCREATE binds the window to this form and sets handle_.
-  const HWND window = ::CreateWindowExA(0, className_, Caption.c_str(), style, Left, Top,
-                                        frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                        nullptr, ::GetModuleHandleA(nullptr), this);
+  const HWND window =
+      ::CreateWindowExA(0, className_, Caption.c_str(), style, Left, Top, size.cx, size.cy, nullptr,
+                        nullptr, ::GetModuleHandleA(nullptr), this);
   if (!window) throw Exception(L"Error creating window", "CreateWindowExA", ::GetLastError());
   int controlId = kFirstControlId;
   for (TButton* button : buttons_) button->CreateHandle(window, controlId++, font_.Get());
@@ -179,6 +216,22 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       break;
+    case kWmGetDpiScaledSize: {
+      // Windows asks the size for a new dpi before it suggests a rectangle: the layout's own, so
+      // that the rectangle it then suggests fits the layout exactly.
+      const Layout layout = LayoutFor(static_cast<int>(wParam));
+      *reinterpret_cast<SIZE*>(lParam) = WindowSizeForClient(
+          layout.clientWidth, layout.clientHeight, WindowStyle(), static_cast<int>(wParam));
+      return TRUE;
+    }
+    case kWmDpiChanged: {
+      ApplyLayout(LayoutFor(HIWORD(wParam)));
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case DM_GETDEFID:
       // What Enter presses: the focused button, else the first.
       if (const TButton* button = DefaultButton())

@@ -100,8 +100,20 @@ class TForm : public TWinControl {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   const TButton* DefaultButton() const;
-  void ScaleToScreen();
+  // The font and sizes for a dpi: the described font height scaled from PixelsPerInch to it, then
+  // the described layout scaled by how high "0" measures in that font against TextHeight. Always
+  // from the described values, so that any number of dpi changes ends where one would.
+  struct Layout {
+    UniqueFont font;
+    int fontHeight = 0, clientWidth = 0, clientHeight = 0;
+    std::vector<RECT> buttons;  // in tab order
+  };
+  Layout LayoutFor(int dpi) const;
+  // Takes the layout into the properties, and into the windows where they exist.
+  void ApplyLayout(Layout layout);
+  DWORD WindowStyle() const;
 
+  Layout described_;
   UniqueFont font_;
   const char* className_;
   // In tab order; the button at index i has the control id kFirstControlId + i.
