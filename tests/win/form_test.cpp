@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/forms.h"
+#include "support.h"
 
 namespace {
 
@@ -159,16 +160,9 @@ struct DpiLayout {
 // how high "0" measures in that font against the 12 it was made for.
 DpiLayout ExpectedLayout(int dpi) {
   const int fontHeight = ::MulDiv(-12, dpi, 96);
-  HFONT font = ::CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
-                             L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ previous = ::SelectObject(dc, font);
-  SIZE zero{};
-  ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
-  ::SelectObject(dc, previous);
-  ::ReleaseDC(nullptr, dc);
-  ::DeleteObject(font);
-  const auto scale = [h = zero.cy](int value) { return ::MulDiv(value, h, 12); };
+  const auto scale = [h = test_support::ZeroHeightInFormFont(fontHeight)](int value) {
+    return ::MulDiv(value, h, 12);
+  };
   return {fontHeight, {scale(125), scale(28)}, {scale(40), 0, scale(40 + 81), scale(25)}};
 }
 

@@ -454,17 +454,7 @@ class ProgramWindow : public Program, public ::testing::WithParamInterface<DWORD
 TEST_P(ProgramWindow, FollowsTheMeasuredTextHeight) {
   const DWORD dpi = GetParam();
   ScreenDpi screen(dpi);
-  const int fontHeight = ::MulDiv(-12, static_cast<int>(dpi), 96);
-  HFONT font = ::CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
-                             L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ previous = ::SelectObject(dc, font);
-  SIZE zero{};
-  ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
-  ::SelectObject(dc, previous);
-  ::ReleaseDC(nullptr, dc);
-  ::DeleteObject(font);
-  const int h = zero.cy;
+  const int h = ZeroHeightInFormFont(::MulDiv(-12, static_cast<int>(dpi), 96));
   ASSERT_GT(h, 0);
   const auto scale = [h](int value) { return ::MulDiv(value, h, 12); };
 

@@ -124,13 +124,13 @@ bool IsDirectory(const std::string& path) {
 
 std::vector<std::string> ListFiles(const std::string& directory, const char* pattern) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA((directory + pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (::FindNextFileA(search, &found));
-  ::FindClose(search);
+  for (const std::wstring& name : ListFiles(Wide(directory), Wide(pattern).c_str())) {
+    std::string ansi(name.size() * 2, '\0');
+    ansi.resize(static_cast<std::size_t>(
+        ::WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()), ansi.data(),
+                              static_cast<int>(ansi.size()), nullptr, nullptr)));
+    names.push_back(ansi);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -185,6 +185,19 @@ std::string ExpectedFileBytes(const std::string& text) {
     }
   }
   return out;
+}
+
+int ZeroHeightInFormFont(int fontHeight) {
+  HFONT font = ::CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0,
+                             L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ previous = ::SelectObject(dc, font);
+  SIZE zero{};
+  ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(font);
+  return zero.cy;
 }
 
 bool WaitUntil(const std::function<bool()>& probe, std::chrono::milliseconds timeout) {

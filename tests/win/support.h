@@ -60,6 +60,9 @@ void ClearClipboard();
 // The text a program would write for `text`: every break as CR LF, the last line ended.
 std::string ExpectedFileBytes(const std::string& text);
 
+// How high "0" measures in the program's form font (the Japanese face, Shift-JIS) of that height.
+int ZeroHeightInFormFont(int fontHeight);
+
 // Polls until `probe` is true or the time is up; returns what it last saw.
 bool WaitUntil(const std::function<bool()>& probe, std::chrono::milliseconds timeout);
 
