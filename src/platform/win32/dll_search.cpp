@@ -1,13 +1,12 @@
 #include "platform/win32/dll_search.h"
 
-#include <windows.h>
+#include "platform/win32/system_function.h"
 
 bool AllowDllsFromSystemFolderOnly() {
-  // Looked up, not imported, so that a system without it still starts.
+  // Windows 8, and Windows 7 with its update.
   using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD flags);
   const auto setDefaultDllDirectories =
-      reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(
-          ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+      SystemFunction<SetDefaultDllDirectoriesFunction>(L"kernel32.dll", "SetDefaultDllDirectories");
   return setDefaultDllDirectories &&
          setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
 }

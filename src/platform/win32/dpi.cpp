@@ -1,18 +1,9 @@
 #include "platform/win32/dpi.h"
 
 #include "platform/win32/handles.h"
+#include "platform/win32/system_function.h"
 
 namespace {
-
-// A function of a system DLL, or null where this Windows lacks it.
-template <class Function>
-Function SystemFunction(const wchar_t* dll, const char* name) {
-  HMODULE module = ::GetModuleHandleW(dll);
-  if (!module) module = ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return module ? reinterpret_cast<Function>(
-                      reinterpret_cast<void (*)()>(::GetProcAddress(module, name)))
-                : nullptr;
-}
 
 int SystemDpi() {
   WindowDC screen(nullptr);

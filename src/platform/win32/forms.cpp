@@ -93,6 +93,7 @@ TForm::~TForm() {
 
 TForm::Layout TForm::LayoutFor(int dpi) const {
   Layout layout;
+  layout.dpi = dpi;
   layout.fontHeight = PixelsPerInch > 0 && dpi != PixelsPerInch
                           ? ::MulDiv(described_.fontHeight, dpi, PixelsPerInch)
                           : described_.fontHeight;
@@ -125,6 +126,7 @@ TForm::Layout TForm::LayoutFor(int dpi) const {
 }
 
 void TForm::ApplyLayout(Layout layout) {
+  dpi_ = layout.dpi;
   Font.Height = layout.fontHeight;
   ClientWidth = layout.clientWidth;
   ClientHeight = layout.clientHeight;
@@ -153,8 +155,7 @@ HWND TForm::Handle() {
   if (handle_) return handle_;
   RegisterFormClass(className_, &TForm::WindowProc);
   const DWORD style = WindowStyle();
-  const SIZE size =
-      WindowSizeForClient(ClientWidth, ClientHeight, style, MonitorDpiAt({Left, Top}));
+  const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, style, dpi_);
   // WM_NCCREATE binds the window to this form and sets handle_.
   const HWND window =
       ::CreateWindowExA(0, className_, Caption.c_str(), style, Left, Top, size.cx, size.cy, nullptr,

@@ -104,6 +104,7 @@ class TForm : public TWinControl {
   // the described layout scaled by how high "0" measures in that font against TextHeight. Always
   // from the described values, so that any number of dpi changes ends where one would.
   struct Layout {
+    int dpi = 0;
     UniqueFont font;
     int fontHeight = 0, clientWidth = 0, clientHeight = 0;
     std::vector<RECT> buttons;  // in tab order
@@ -114,6 +115,7 @@ class TForm : public TWinControl {
   DWORD WindowStyle() const;
 
   Layout described_;
+  int dpi_ = 0;  // the one laid out for
   UniqueFont font_;
   const char* className_;
   // In tab order; the button at index i has the control id kFirstControlId + i.
