@@ -3,6 +3,7 @@
 // converted on its way from the clipboard into a file. File names are UTF-16: a folder's name may
 // hold characters that no ANSI code page has.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,25 @@ std::wstring ExtractFileName(std::wstring_view path);
 // setting: "\\?\C:\..." or "\\?\UNC\server\share\...". Other paths come back unchanged.
 std::wstring ExtendedLengthPath(std::wstring_view path);
 // The ordinary form of a path that may be in the extended-length form, for people and the shell.
+// Volume and device paths ("\\?\Volume{...}\") have none and come back unchanged.
 std::wstring OrdinaryPath(std::wstring_view path);
+// A UNC path, "\\server\share\..." in either form: a file on another machine.
+bool IsNetworkPath(std::wstring_view path);
 
 // Decimal digits, a minus sign for negatives, no leading zeros.
 AnsiString IntToStr(long long value);
 
 // True only when a file (not a directory) of that name exists.
 bool FileExists(const std::wstring& fileName);
+
+// True when the two names are one to the file system: equal but for case, as Windows compares.
+bool SameFileName(std::wstring_view a, std::wstring_view b);
+
+// Calls `found` with each name in the folder (ending with "\") that matches the pattern
+// ("temp*.csv", which the system may also match by a short name), in one listing. False when the
+// folder could not be listed whole; `found` may then have seen part of it.
+bool FindFiles(const std::wstring& directory, const wchar_t* pattern,
+               const std::function<void(const std::wstring& name, bool isDirectory)>& found);
 
 // ANSI code page text as UTF-16, for showing it.
 std::wstring AnsiToWide(std::string_view text);

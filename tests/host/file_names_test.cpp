@@ -54,6 +54,33 @@ TEST(FileNames, ExtendedLengthAndOrdinaryForms) {
   EXPECT_EQ(ExtendedLengthPath(L"\\\\.\\pipe\\x"), L"\\\\.\\pipe\\x") << "a device stays";
 }
 
+// Only drive and UNC paths have an ordinary form; the rest are never cut into relative paths.
+TEST(FileNames, OrdinaryFormsOfExtendedPaths) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* ordinary;
+    bool network;
+  } cases[] = {
+      {L"\\\\?\\C:\\d\\", L"C:\\d\\", false},
+      {L"\\\\?\\UNC\\server\\share\\", L"\\\\server\\share\\", true},
+      {L"\\\\?\\unc\\server\\share\\", L"\\\\server\\share\\", true},
+      {L"\\\\?\\Unc\\server\\share\\", L"\\\\server\\share\\", true},
+      {L"\\\\server\\share\\d\\", L"\\\\server\\share\\d\\", true},
+      {L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\d\\",
+       L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\d\\", false},
+      {L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy1\\d\\",
+       L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolumeShadowCopy1\\d\\", false},
+      {L"\\\\?\\UNCLE\\d\\", L"\\\\?\\UNCLE\\d\\", false},
+      {L"\\\\?\\C:", L"\\\\?\\C:", false},
+      {L"\\\\.\\pipe\\x", L"\\\\.\\pipe\\x", false},
+      {L"C:\\d\\", L"C:\\d\\", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OrdinaryPath(c.path), c.ordinary);
+    EXPECT_EQ(IsNetworkPath(c.path), c.network);
+  }
+}
+
 TEST(Numbers, IntToStrIsPlainDecimal) {
   const std::pair<long long, const char*> cases[] = {
       {1, "1"}, {10, "10"}, {0, "0"}, {-7, "-7"}, {4294967296LL, "4294967296"}};

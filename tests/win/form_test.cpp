@@ -180,11 +180,6 @@ TEST(Form, FollowsDpiChangesWithoutDrift) {
     SIZE size{};
     EXPECT_TRUE(::SendMessageW(window, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi,
                                reinterpret_cast<LPARAM>(&size)));
-    const LONG left = 200 + static_cast<LONG>(dpi);
-    const RECT suggested{left, 300, left + size.cx, 300 + size.cy};
-    ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
-                   reinterpret_cast<LPARAM>(&suggested));
-
     // The client area the layout needs, in the frame the system draws at that dpi. (Wine draws the
     // frame at the process's dpi whatever the window's, so the client area after the move is not
     // that of Windows.)
@@ -193,9 +188,23 @@ TEST(Form, FollowsDpiChangesWithoutDrift) {
                              0, dpi));
     EXPECT_EQ(size.cx, frame.right - frame.left);
     EXPECT_EQ(size.cy, frame.bottom - frame.top);
-    RECT placed, ok;
-    ::GetWindowRect(window, &placed);
-    EXPECT_TRUE(::EqualRect(&placed, &suggested)) << "takes the suggested rectangle";
+
+    // A suggestion of the size asked, as per-monitor v2 makes it, and one of another size, as
+    // Windows 10 1607 (per-monitor v1) makes it by scaling the old window: the window takes the
+    // suggested place, at the layout's size.
+    const LONG left = 200 + static_cast<LONG>(dpi);
+    for (const SIZE suggestedSize : {size, SIZE{size.cx * 3 / 2 + 7, size.cy * 3 / 2 + 5}}) {
+      const RECT suggested{left, 300, left + suggestedSize.cx, 300 + suggestedSize.cy};
+      ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      RECT placed;
+      ::GetWindowRect(window, &placed);
+      EXPECT_EQ(placed.left, suggested.left);
+      EXPECT_EQ(placed.top, suggested.top);
+      EXPECT_EQ(placed.right - placed.left, size.cx);
+      EXPECT_EQ(placed.bottom - placed.top, size.cy);
+    }
+    RECT ok;
     ::GetWindowRect(form.OK->Handle(), &ok);
     ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&ok), 2);
     EXPECT_EQ(ok.left, expected.ok.left);

@@ -11,7 +11,10 @@
 #include "platform/line_breaks.h"
 #include "platform/win32/application.h"
 #include "platform/win32/dll_search.h"
+#include "platform/win32/file_queries.h"
 #include "platform/win32/file_stream.h"
+#include "platform/win32/system_function.h"
+#include "platform/win32/volume.h"
 #include "support.h"
 
 using namespace test_support;
@@ -82,6 +85,77 @@ TEST(FileStream, AFailedCloseIsAWriteErrorAndTheFileStays) {
   CloseFileCall = &::CloseHandle;
   EXPECT_EQ(closedHandles, 1u) << "closed once";
   EXPECT_EQ(ReadBytes(dir / "temp1.csv"), "a,b\r\n") << "the file stays";
+}
+
+// Wine reports every drive as fixed: the volume kind and the flush come through their seams.
+UINT driveTypeSeen = DRIVE_FIXED;
+UINT DriveTypeForTest(const std::wstring&) {
+  return driveTypeSeen;
+}
+int flushes = 0;
+DWORD flushError = 0;
+BOOL WINAPI FlushForTest(HANDLE file) {
+  ++flushes;
+  if (flushError == 0) return ::FlushFileBuffers(file);
+  ::SetLastError(flushError);
+  return FALSE;
+}
+
+// A share or removable drive may lose a write after the close has succeeded: such a file is
+// flushed first, and a failed flush is the write error, with the file kept.
+TEST(FileStream, FlushesBeforeClosingWhereAWriteMayBeLostLater) {
+  const struct {
+    UINT driveType;
+    DWORD flushError;
+    int flushes;
+  } cases[] = {
+      {DRIVE_FIXED, 0, 0},
+      {DRIVE_RAMDISK, 0, 0},
+      {DRIVE_REMOTE, 0, 1},
+      {DRIVE_REMOVABLE, 0, 1},
+      {DRIVE_UNKNOWN, 0, 1},
+      {DRIVE_REMOTE, ERROR_UNEXP_NET_ERR, 1},
+      {DRIVE_REMOVABLE, ERROR_DEVICE_REMOVED, 1},
+  };
+  ScopedSeam driveType(DriveTypeCall, &DriveTypeForTest);
+  ScopedSeam flush(FlushFileCall, &FlushForTest);
+  ScratchDir dir;
+  TStringList lines;
+  lines.SetText("a,b");
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "drive type " << c.driveType << ", flush error " << c.flushError);
+    driveTypeSeen = c.driveType;
+    flushError = c.flushError;
+    flushes = 0;
+    const std::wstring name = CaptureFileName(dir / L"", ++number);
+    try {
+      lines.SaveToFile(name);
+      EXPECT_EQ(c.flushError, 0u) << "saved";
+    } catch (const EWriteError& error) {
+      EXPECT_EQ(error.Message(), kWriteErrorMessage);
+      EXPECT_EQ(error.FailedCall(), "FlushFileBuffers");
+      EXPECT_EQ(error.LastError(), c.flushError);
+    }
+    EXPECT_EQ(flushes, c.flushes);
+    EXPECT_EQ(ReadBytes(name), "a,b\r\n") << "the file stays";
+    EXPECT_TRUE(::DeleteFileW(name.c_str())) << "the file was closed";
+  }
+}
+
+TEST(Volume, NetworkPathsAreRemoteAndLocalFoldersFixed) {
+  ScratchDir dir;
+  const struct {
+    std::wstring folder;
+    UINT driveType;
+  } cases[] = {
+      {dir / L"", DRIVE_FIXED},
+      {ExtendedLengthPath(dir / L""), DRIVE_FIXED},
+      {L"\\\\server\\share\\d\\", DRIVE_REMOTE},
+      {L"\\\\?\\UNC\\server\\share\\d\\", DRIVE_REMOTE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DriveTypeOf(c.folder), c.driveType) << Utf8(c.folder);
 }
 
 TEST(FileStream, MessagesReadAsJapaneseUnderCodePage932) {
@@ -158,6 +232,40 @@ TEST(FileNames, AnyFolderNameAtAnyLengthWorks) {
   }
 }
 
+// The test session makes \\morvelhost\share a folder of the host, as a network share would be.
+TEST(FileNames, CapturesOnAShareByUncPath) {
+  const std::wstring share = L"\\\\morvelhost\\share\\";
+  ASSERT_NE(::GetFileAttributesW(share.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "no share: the test session links it under the prefix's dosdevices\\unc";
+  const std::wstring folder =
+      share + L"captures-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  ASSERT_TRUE(::CreateDirectoryW(ExtendedLengthPath(folder).c_str(), nullptr)) << ::GetLastError();
+  EXPECT_EQ(DriveTypeOf(folder), static_cast<UINT>(DRIVE_REMOTE));
+  ScopedSeam flush(FlushFileCall, &FlushForTest);
+  flushes = 0;
+  flushError = 0;
+  TStringList lines;
+  lines.SetText("share,x");
+  for (const long long number : {1, 2}) {
+    const std::wstring name = CaptureFileName(folder, FirstFreeCaptureNumber(folder));
+    EXPECT_EQ(name, CaptureFileName(folder, number)) << "listed through the share";
+    lines.SaveToFile(name);
+    EXPECT_EQ(ReadBytes(ExtendedLengthPath(name)), "share,x\r\n");
+  }
+  EXPECT_EQ(flushes, 2) << "each file flushed before it is closed";
+  EXPECT_EQ(ListFiles(ExtendedLengthPath(folder), L"*"),
+            (std::vector<std::wstring>{L"temp1.csv", L"temp2.csv"}));
+  try {
+    lines.SaveToFile(CaptureFileName(folder, 1));
+    ADD_FAILURE() << "replaced";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CannotCreateMessage(folder + L"temp1.csv")) << "the ordinary form";
+  }
+  for (const wchar_t* name : {L"temp1.csv", L"temp2.csv"})
+    ::DeleteFileW(ExtendedLengthPath(folder + name).c_str());
+  EXPECT_TRUE(::RemoveDirectoryW(ExtendedLengthPath(folder).c_str()));
+}
+
 TEST(CaptureFiles, TheLowestFreeNumberIsChosen) {
   ScratchDir dir;
   const std::wstring path = dir / L"";
@@ -170,6 +278,93 @@ TEST(CaptureFiles, TheLowestFreeNumberIsChosen) {
   ::DeleteFileA((dir / "temp2.csv").c_str());
   EXPECT_EQ(FirstFreeCaptureNumber(path), 2);
   EXPECT_EQ(CaptureFileName(L"C:\\x\\", 10), L"C:\\x\\temp10.csv");
+}
+
+// The listing must find what asking for each name finds, as Windows compares names.
+TEST(CaptureFiles, OneListingFindsWhatTestingEachNameFinds) {
+  std::vector<std::string> run;
+  for (int n = 1; n <= 40; ++n) run.push_back("temp" + std::to_string(n) + ".csv");
+  const struct {
+    const char* what;
+    std::vector<std::string> files, directories;
+    long long first;
+  } cases[] = {
+      {"nothing there", {}, {}, 1},
+      {"a gap", {"temp1.csv", "temp3.csv"}, {}, 2},
+      {"a run", run, {}, 41},
+      {"a directory takes no number", {"temp2.csv"}, {"temp1.csv"}, 1},
+      {"leading zeros take none", {"temp01.csv", "temp001.csv"}, {}, 1},
+      {"names in any case", {"TEMP1.CSV", "Temp2.Csv", "tEMP3.cSV"}, {}, 4},
+      {"look-alikes",
+       {"temp1.csv", "temp2.csv.bak", "temp2.csvx", "temp2csv", "xtemp2.csv", "temp.csv",
+        "temp-2.csv", "temp+2.csv", "temp 2.csv", "temp2 .csv", "temp2.txt"},
+       {},
+       2},
+      {"numbers beyond reach",
+       {"temp1.csv", "temp99999999999999999999999.csv", "temp9223372036854775808.csv"},
+       {},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    for (const std::string& name : c.files) WriteBytes(dir / name, "");
+    for (const std::string& name : c.directories)
+      ASSERT_TRUE(::CreateDirectoryA((dir / name).c_str(), nullptr));
+    const std::optional<long long> listed = FirstFreeCaptureNumberByListing(dir / L"", 1);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(*listed, c.first);
+    EXPECT_EQ(FirstFreeCaptureNumberByTesting(dir / L"", 1), c.first);
+    EXPECT_EQ(FirstFreeCaptureNumber(dir / L""), c.first);
+  }
+}
+
+TEST(CaptureFiles, NumbersOfNames) {
+  const std::pair<const wchar_t*, std::optional<long long>> cases[] = {
+      {L"temp1.csv", 1},
+      {L"TEMP10.CSV", 10},
+      {L"temp123456789012345678.csv", 123456789012345678LL},
+      {L"temp0.csv", std::nullopt},
+      {L"temp01.csv", std::nullopt},
+      {L"temp.csv", std::nullopt},
+      {L"temp\uFF11.csv", std::nullopt},  // a full-width digit
+      {L"temp1.csv.bak", std::nullopt},
+      {L"temp1234567890123456789.csv", std::nullopt},
+  };
+  for (const auto& [name, number] : cases) EXPECT_EQ(CaptureNumberOf(name), number) << Utf8(name);
+}
+
+int attributeRequests = 0, listingRequests = 0;
+bool listingDenied = false;
+DWORD WINAPI CountGetFileAttributes(LPCWSTR name) {
+  ++attributeRequests;
+  return ::GetFileAttributesW(name);
+}
+HANDLE WINAPI CountFindFirstFileEx(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID found,
+                                   FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags) {
+  ++listingRequests;
+  if (listingDenied) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return ::FindFirstFileExW(pattern, level, found, search, filter, flags);
+}
+
+// A folder that may be written but not listed is searched name by name.
+TEST(CaptureFiles, OneListingPerSearchAndNameByNameWhereListingIsDenied) {
+  ScopedSeam attributes(GetFileAttributesCall, &CountGetFileAttributes);
+  ScopedSeam listing(FindFirstFileExCall, &CountFindFirstFileEx);
+  ScratchDir dir;
+  for (int n = 1; n <= 5; ++n) WriteBytes(dir / ("temp" + std::to_string(n) + ".csv"), "");
+  for (const bool denied : {false, true}) {
+    SCOPED_TRACE(denied ? "denied" : "listed");
+    listingDenied = denied;
+    attributeRequests = listingRequests = 0;
+    EXPECT_EQ(FirstFreeCaptureNumber(dir / L""), 6);
+    EXPECT_EQ(listingRequests, 1);
+    EXPECT_EQ(attributeRequests, denied ? 6 : 0);
+  }
+  listingDenied = false;
 }
 
 // Another program took the chosen names between the search and the creation.
@@ -220,6 +415,51 @@ TEST(DllSearch, ADllPlantedBesideTheExeIsNotLoaded) {
 
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   ::DeleteFileW(planted.c_str());
+}
+
+struct LibraryRequest {
+  std::wstring fileName;
+  DWORD flags;
+};
+std::vector<LibraryRequest> libraryRequests;
+DWORD searchFlagError = 0;
+// Stands for an older Windows, whose loader refuses the flag with this error.
+HMODULE WINAPI LoadLibraryExWithoutSearchFlags(LPCWSTR fileName, HANDLE reserved, DWORD flags) {
+  libraryRequests.push_back({fileName, flags});
+  if (flags & LOAD_LIBRARY_SEARCH_SYSTEM32) {
+    ::SetLastError(searchFlagError);
+    return nullptr;
+  }
+  return ::LoadLibraryExW(fileName, reserved, flags);
+}
+
+// Windows 7 without its loader update: the system folder's DLL by its full path.
+TEST(SystemLibraries, LoadByFullPathWhereTheSearchFlagIsUnknown) {
+  ScopedSeam load(LoadLibraryExCall, &LoadLibraryExWithoutSearchFlags);
+  wchar_t system[MAX_PATH];
+  ASSERT_NE(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const struct {
+    DWORD error;
+    std::vector<std::wstring> requested;
+    bool loads;
+  } cases[] = {
+      {ERROR_INVALID_PARAMETER, {L"version.dll", std::wstring(system) + L"\\version.dll"}, true},
+      {ERROR_MOD_NOT_FOUND, {L"version.dll"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    searchFlagError = c.error;
+    libraryRequests.clear();
+    HMODULE module = LoadSystemLibrary(L"version.dll");
+    EXPECT_EQ(module != nullptr, c.loads);
+    if (module) ::FreeLibrary(module);
+    ASSERT_EQ(libraryRequests.size(), c.requested.size());
+    for (std::size_t i = 0; i < c.requested.size(); ++i)
+      EXPECT_EQ(libraryRequests[i].fileName, c.requested[i]);
+    if (c.loads) {
+      EXPECT_EQ(libraryRequests.back().flags, DWORD{LOAD_WITH_ALTERED_SEARCH_PATH});
+    }
+  }
 }
 
 TEST(Clipboard, GivesTheTextBytesUpToTheFirstNul) {

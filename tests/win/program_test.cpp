@@ -373,6 +373,59 @@ TEST_F(Program, AHeldDownEnterCapturesOnce) {
   EXPECT_EQ(WaitForOpened(3).size(), 3u);
 }
 
+// Message boxes run loops of their own: a held Enter (or repeats queued while the clipboard was
+// waited for) must not dismiss one before it is read, while a fresh press still does.
+TEST_F(Program, AHeldDownEnterLeavesMessageBoxesUp) {
+  const auto holdEnterThenPress = [&](HWND box) {
+    HWND button = Button(box);
+    ASSERT_NE(button, nullptr);
+    const UINT scan = ::MapVirtualKeyA(VK_RETURN, 0 /* MAPVK_VK_TO_VSC */);
+    for (int repeat = 0; repeat < 5; ++repeat)
+      ::PostMessageA(button, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16) | (1u << 30));
+    ::Sleep(700);
+    EXPECT_TRUE(::IsWindowVisible(box)) << "dismissed by auto-repeat";
+    Key(button, VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, kTimeout)) << "a fresh Enter dismisses";
+  };
+  ClearClipboard();
+  Process morvel = Start();
+  const MessageBoxSeen startUp = WaitForMessageBox(morvel);
+  EXPECT_EQ(startUp.text, L"text not exist in clipboard");
+  holdEnterThenPress(startUp.window);
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+
+  ::CreateDirectoryA((exeDir_ / "temp1.csv").c_str(), nullptr);
+  SetClipboardText("x");
+  Click(Button(form));
+  const MessageBoxSeen failed = WaitForMessageBox(morvel);
+  EXPECT_EQ(failed.text, CannotCreateMessage(exeDir_ / L"temp1.csv") + L".");
+  holdEnterThenPress(failed.window);
+  EXPECT_TRUE(::IsWindowVisible(form));
+  EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "no Enter reached the window";
+  Close(morvel, form);
+}
+
+// Names that only look like captures' take no number; a capture's name in another case does.
+TEST_F(Program, NamesThatLookLikeCapturesTakeNoNumber) {
+  for (const char* name :
+       {"TEMP1.CSV", "temp01.csv", "temp02.csv", "temp2.csv.bak", "temp2.csvx", "Temp3.Csv"}) {
+    WriteBytes(exeDir_ / name, name);
+  }
+  SetClipboardText("new");
+  Process morvel = Start();
+  HWND form = WaitForMainWindow(morvel);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ReadBytes(exeDir_ / "temp2.csv"), "new\r\n");
+  Click(Button(form));
+  ASSERT_TRUE(WaitForFile("temp4.csv"));
+  EXPECT_EQ(ReadBytes(exeDir_ / "temp4.csv"), "new\r\n");
+  EXPECT_EQ(WaitForOpened(2),
+            (std::multiset<std::string>{OpenRequest("temp2.csv"), OpenRequest("temp4.csv")}));
+  Close(morvel, form);
+  EXPECT_EQ(ReadBytes(exeDir_ / "TEMP1.CSV"), "TEMP1.CSV") << "untouched";
+}
+
 // Deep project and synced folders: the capture's full path is longer than MAX_PATH.
 TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
   std::wstring folder = exeDir_ / L"";

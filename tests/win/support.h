@@ -6,11 +6,27 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "same_bytes.h"
 
 namespace test_support {
+
+// A test's own function in one of the layer's seams, for one scope.
+template <class Function>
+class ScopedSeam {
+ public:
+  ScopedSeam(Function& seam, Function replacement)
+      : seam_(seam), original_(std::exchange(seam, replacement)) {}
+  ScopedSeam(const ScopedSeam&) = delete;
+  ScopedSeam& operator=(const ScopedSeam&) = delete;
+  ~ScopedSeam() { seam_ = original_; }
+
+ private:
+  Function& seam_;
+  Function original_;
+};
 
 // The system's file-creation message for a file name, and its stream write message.
 std::wstring CannotCreateMessage(const std::wstring& fileName);

@@ -9,6 +9,7 @@
 #include "morvel1.h"
 #include "platform/win32/file_stream.h"
 #include "platform/win32/shell.h"
+#include "platform/win32/volume.h"
 #include "support.h"
 
 using namespace test_support;
@@ -66,28 +67,56 @@ BOOL WINAPI CloseHandleReportingLostWrite(HANDLE file) {
   ::SetLastError(ERROR_UNEXP_NET_ERR);
   return FALSE;
 }
+BOOL WINAPI FlushReportingLostWrite(HANDLE) {
+  ::SetLastError(ERROR_UNEXP_NET_ERR);
+  return FALSE;
+}
+UINT OnAShare(const std::wstring&) {
+  return DRIVE_REMOTE;
+}
 
-// A file whose close fails may be short: it is reported, not opened.
-TEST(WindowUnit, OpensNothingWhenClosingTheFileFails) {
-  const std::wstring directory = CaptureDirectory();
-  const long long first = FirstFreeCaptureNumber(directory);
-  const std::wstring atStartUp = CaptureFileName(directory, first);
-  const std::wstring failed = CaptureFileName(directory, first + 1);
-  requests.clear();
-  ShellExecuteCall = &RecordShellExecute;
+// A file whose close or flush fails may be short: it is reported, not opened.
+TEST(WindowUnit, OpensNothingWhenFinishingTheFileFails) {
+  const struct {
+    const char* what;
+    DriveTypeFunction driveType;
+    FlushFileBuffersFunction flush;
+    CloseHandleFunction close;
+    const char* failedCall;
+  } cases[] = {
+      {"a failed close", &DriveTypeOf, &::FlushFileBuffers, &CloseHandleReportingLostWrite,
+       "CloseHandle"},
+      {"a failed flush on a share", &OnAShare, &FlushReportingLostWrite, &::CloseHandle,
+       "FlushFileBuffers"},
+  };
+  ScopedSeam shell(ShellExecuteCall, &RecordShellExecute);
   SetClipboardText("x");
-  {
-    TFrmVelsa form(nullptr);
-    CloseFileCall = &CloseHandleReportingLostWrite;
-    EXPECT_THROW(form.OKClick(nullptr), EWriteError);
-    CloseFileCall = &::CloseHandle;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring directory = CaptureDirectory();
+    const long long first = FirstFreeCaptureNumber(directory);
+    const std::wstring atStartUp = CaptureFileName(directory, first);
+    const std::wstring failed = CaptureFileName(directory, first + 1);
+    requests.clear();
+    {
+      TFrmVelsa form(nullptr);
+      ScopedSeam driveType(DriveTypeCall, c.driveType);
+      ScopedSeam flush(FlushFileCall, c.flush);
+      ScopedSeam close(CloseFileCall, c.close);
+      try {
+        form.OKClick(nullptr);
+        ADD_FAILURE() << "no error";
+      } catch (const EWriteError& error) {
+        EXPECT_EQ(error.FailedCall(), c.failedCall);
+        EXPECT_EQ(error.Message(), kWriteErrorMessage);
+      }
+    }
+    ASSERT_EQ(requests.size(), 1u) << "only the capture at construction was opened";
+    EXPECT_EQ(requests[0].file, atStartUp);
+    EXPECT_EQ(ReadBytes(failed), "x\r\n") << "the file stays";
+    EXPECT_TRUE(::DeleteFileW(failed.c_str())) << "closed";
+    ::DeleteFileW(atStartUp.c_str());
   }
-  ShellExecuteCall = &::ShellExecuteW;
-  ASSERT_EQ(requests.size(), 1u) << "only the capture at construction was opened";
-  EXPECT_EQ(requests[0].file, atStartUp);
-  EXPECT_TRUE(FileExists(failed)) << "the file stays";
-  ::DeleteFileW(atStartUp.c_str());
-  ::DeleteFileW(failed.c_str());
 }
 
 }  // namespace

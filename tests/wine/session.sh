@@ -46,19 +46,20 @@ fail() {
 }
 
 # A new prefix, checked: under load wineboot can leave one half made, which then cannot run
-# programs ("Bad EXE format").
+# programs ("Bad EXE format"). Each step says when it fails: the caller runs this under "if !",
+# where set -e does not stop it.
 make_prefix() {
-  local dir=$1 wine=("$here/run-in-wine.sh")
-  rm -rf "$WINEPREFIX"
+  local dir=$1 wine=("$here/run-in-wine.sh") reg
+  rm -rf "$WINEPREFIX" || return 1
   "${wine[@]}" wineboot.exe -i </dev/null >"$dir/wineboot.log" 2>&1 || return 1
-  "$WINESERVER" -w
-  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  "$WINESERVER" -w || return 1
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" || return 1
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
   # UTF-16 so that the Japanese face name arrives intact whatever the code page.
-  iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg"
-  "${wine[@]}" regedit.exe /S "$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg")" \
-    </dev/null >>"$dir/wineboot.log" 2>&1 || return 1
-  "$WINESERVER" -w
+  iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg" || return 1
+  reg=$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg") || return 1
+  "${wine[@]}" regedit.exe /S "$reg" </dev/null >>"$dir/wineboot.log" 2>&1 || return 1
+  "$WINESERVER" -w || return 1
   # A program runs, and sees the settings imported above.
   "${wine[@]}" reg.exe query 'HKCU\Control Panel\Desktop' /v LogPixels </dev/null 2>&1 |
     grep -q LogPixels
@@ -95,6 +96,9 @@ start() {
     fi
     touch "$WINEPREFIX/.morvel-ready"
   fi
+  # \\morvelhost\share: a network share's path, for the tests of captures by UNC path.
+  mkdir -p "$dir/share" "$WINEPREFIX/dosdevices/unc/morvelhost"
+  ln -sfn "$dir/share" "$WINEPREFIX/dosdevices/unc/morvelhost/share"
   # Keeps the server, and with it the clipboard, alive between test programs.
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   # Wine's own background processes (services, the desktop) start with the first program and

@@ -35,4 +35,28 @@ expect "a failed prefix fails the start" "$status" 1
 expect "the start says which step failed" \
   "$(grep -c 'win64 Wine prefix could not be made (wineboot.exe -i, twice)' <<<"$why")" 1
 expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/dev/null | grep -c ready)" 0
+
+# A step inside the prefix set-up that fails is noticed, though the set-up runs where set -e is
+# off: a loader whose wineboot leaves a file where the fonts folder goes, and which otherwise
+# answers every call as a good prefix would. Each "wineboot.exe -i" is counted: a half-made
+# prefix is made once more, and only once.
+cat >"$scratch/wine64" <<'LOADER'
+#!/bin/sh
+case "$1 ${2:-}" in
+  "--version "*) exit 0 ;;
+  "wineboot.exe -i")
+    echo boot >>"$MORVEL_FAKE_BOOTS"
+    mkdir -p "$WINEPREFIX/drive_c/windows" && : >"$WINEPREFIX/drive_c/windows/Fonts" ;;
+  "winepath.exe "*) echo 'Z:\\x.reg' ;;
+  "reg.exe "*) echo LogPixels ;;
+esac
+exit 0
+LOADER
+status=0
+why=$(MORVEL_FAKE_BOOTS=$scratch/boots MORVEL_WINE64_LOADER=$scratch/wine64 \
+  bash "$here/session.sh" start "$scratch/session2" win64 2>&1 >/dev/null) || status=$?
+bash "$here/session.sh" stop "$scratch/session2"
+expect "a failed step inside the set-up fails the start" "$status" 1
+expect "the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
+expect "the prefix was made twice" "$(wc -l <"$scratch/boots" 2>/dev/null || echo 0)" 2
 exit $failed

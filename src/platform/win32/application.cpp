@@ -12,6 +12,19 @@ TApplication theApplication;
 // A key message's previous-key-state bit: set on auto-repeat.
 constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
 
+// A held Enter repeats its key-down; one press is one click. Message boxes run loops of their own,
+// where a repeat would dismiss the box unread, so the repeats go for every loop of the thread.
+LRESULT CALLBACK DropRepeatedEnter(int code, WPARAM removal, LPARAM lParam) {
+  if (code == HC_ACTION && removal == PM_REMOVE) {
+    MSG& message = *reinterpret_cast<MSG*>(lParam);
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+        (message.lParam & kKeyWasDown) != 0) {
+      message.message = WM_NULL;
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, removal, lParam);
+}
+
 }  // namespace
 
 TApplication* Application = &theApplication;
@@ -20,6 +33,7 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
   DestroyComponents();
+  repeatedEnterFilter_.Reset();
   if (comInitialized_) ::CoUninitialize();
 }
 
@@ -29,17 +43,15 @@ void TApplication::Initialize() {
   comInitialized_ = SUCCEEDED(com);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
+  // Without it a held Enter may capture more than once: worth no refusal to start.
+  repeatedEnterFilter_.Reset(
+      ::SetWindowsHookExW(WH_GETMESSAGE, &DropRepeatedEnter, nullptr, ::GetCurrentThreadId()));
 }
 
 void TApplication::Run() {
   if (mainForm_) mainForm_->Show();
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    // A held Enter repeats its key-down; one press is one click.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
-        (message.lParam & kKeyWasDown) != 0) {
-      continue;
-    }
     // The dialog manager gives the form keyboard handling: Tab, and Enter on the focused button.
     if (mainForm_ && mainForm_->HandleAllocated() &&
         ::IsDialogMessageA(mainForm_->Handle(), &message)) {

@@ -10,13 +10,15 @@
 #include "platform/classes.h"
 #include "platform/exceptions.h"
 #include "platform/win32/forms.h"
+#include "platform/win32/handles.h"
 
 class TApplication : public TComponent {
  public:
   TApplication();
   ~TApplication() override;
 
-  // Sets up COM for the shell and the common controls; call once, first.
+  // Sets up COM for the shell, the common controls, and the thread's filter of key repeats; call
+  // once, first.
   void Initialize();
 
   // Makes a form owned by this application. `reference` holds the form from before its constructor
@@ -66,6 +68,7 @@ class TApplication : public TComponent {
 
   TForm* mainForm_ = nullptr;
   bool comInitialized_ = false;
+  UniqueHook repeatedEnterFilter_;
 };
 
 extern TApplication* Application;

@@ -5,13 +5,16 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
+#include "platform/win32/volume.h"
 
 CloseHandleFunction CloseFileCall = &::CloseHandle;
+FlushFileBuffersFunction FlushFileCall = &::FlushFileBuffers;
 
 TFileStream::TFileStream(const std::wstring& fileName, FileMode /*mode: fmCreate*/)
     : file_(::CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)) {
   if (!file_) throw EFCreateError(fileName, ::GetLastError());
+  flushBeforeClose_ = WritesMayFailAfterClose(ExtractFilePath(fileName));
 }
 
 void TFileStream::WriteBuffer(const void* data, std::size_t size) {
@@ -28,6 +31,9 @@ void TFileStream::WriteBuffer(const void* data, std::size_t size) {
 }
 
 void TFileStream::Close() {
+  // A failed flush leaves the handle to the destructor: the partial file stays, closed.
+  if (flushBeforeClose_ && !FlushFileCall(file_.Get()))
+    throw EWriteError(::GetLastError(), "FlushFileBuffers");
   // Released first: a failed close still leaves no handle to close again.
   if (!CloseFileCall(file_.Release())) throw EWriteError(::GetLastError(), "CloseHandle");
 }

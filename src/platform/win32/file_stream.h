@@ -14,14 +14,18 @@ class TFileStream : public TStream {
   // Throws EFCreateError naming the file when it cannot be created. Any length of path works.
   TFileStream(const std::wstring& fileName, FileMode mode);
   void WriteBuffer(const void* data, std::size_t size) override;
-  // Closes the file, throwing EWriteError when the system reports a failure only now (a network
-  // file's delayed write). Without it, the file is closed on destruction and such a failure lost.
+  // Closes the file, throwing EWriteError when the system reports a failure only now. On a network
+  // share or a removable drive the file is flushed first, since there a lost write may surface
+  // only after the close. Without Close, the file is closed on destruction and such a failure lost.
   void Close();
 
  private:
   UniqueFileHandle file_;
+  bool flushBeforeClose_ = false;
 };
 
-// CloseHandle, unless a test has put its own here to make a close fail.
+// CloseHandle and FlushFileBuffers, unless a test has put its own here to make them fail.
 using CloseHandleFunction = BOOL(WINAPI*)(HANDLE handle);
 extern CloseHandleFunction CloseFileCall;
+using FlushFileBuffersFunction = BOOL(WINAPI*)(HANDLE file);
+extern FlushFileBuffersFunction FlushFileCall;

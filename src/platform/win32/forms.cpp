@@ -5,6 +5,7 @@
 #include "platform/win32/application.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/form_reader.h"
+#include "platform/win32/system_function.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ std::wstring DecodeFaceName(const TFont& font) {
   ::MultiByteToWideChar(codePage, 0, font.Name.data(), static_cast<int>(font.Name.size()),
                         face.data(), length);
   return face;
+}
+
+// Per-monitor (v1) windows of Windows 10 1607 get a frame drawn for their monitor's dpi only when
+// they ask for it while being created; v2 windows have it anyway, and older Windows lacks the call.
+void EnableFrameScaling(HWND window) {
+  using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
+  static const auto enableNonClientDpiScaling =
+      SystemFunction<EnableNonClientDpiScalingFunction>(L"user32.dll", "EnableNonClientDpiScaling");
+  if (enableNonClientDpiScaling) enableNonClientDpiScaling(window);
 }
 
 void RegisterFormClass(const char* className, WNDPROC windowProc) {
@@ -178,6 +188,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
     form->handle_ = window;
     ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    EnableFrameScaling(window);
   } else {
     form = reinterpret_cast<TForm*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
   }
@@ -226,10 +237,13 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case kWmDpiChanged: {
-      ApplyLayout(LayoutFor(HIWORD(wParam)));
+      const int dpi = HIWORD(wParam);
+      ApplyLayout(LayoutFor(dpi));
+      // The suggested place, at the layout's own size: Windows 10 1607 asks no size first, so its
+      // suggestion merely scales the old window, whose frame it did not scale.
       const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-      ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
-                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+      const SIZE size = WindowSizeForClient(ClientWidth, ClientHeight, WindowStyle(), dpi);
+      ::SetWindowPos(handle_, nullptr, suggested.left, suggested.top, size.cx, size.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }

@@ -37,6 +37,18 @@ struct FileHandleTraits {
 };
 using UniqueFileHandle = UniqueHandle<HANDLE, FileHandleTraits>;
 
+struct FindTraits {
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE search) { ::FindClose(search); }
+};
+using UniqueFindHandle = UniqueHandle<HANDLE, FindTraits>;
+
+struct HookTraits {
+  static HHOOK Invalid() { return nullptr; }
+  static void Close(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
+};
+using UniqueHook = UniqueHandle<HHOOK, HookTraits>;
+
 struct WindowTraits {
   static HWND Invalid() { return nullptr; }
   static void Close(HWND window) { ::DestroyWindow(window); }

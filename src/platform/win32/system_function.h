@@ -4,11 +4,18 @@
 
 #include <windows.h>
 
+// Loads a DLL of the system folder by name, never from anywhere else. Null when it cannot.
+HMODULE LoadSystemLibrary(const wchar_t* dll);
+
+// LoadLibraryExW, unless a test has put its own here to stand for an older Windows.
+using LoadLibraryExFunction = HMODULE(WINAPI*)(LPCWSTR fileName, HANDLE reserved, DWORD flags);
+extern LoadLibraryExFunction LoadLibraryExCall;
+
 // The function, or null where this Windows lacks it. The DLL is taken from the system folder only.
 template <class Function>
 Function SystemFunction(const wchar_t* dll, const char* name) {
   HMODULE module = ::GetModuleHandleW(dll);
-  if (!module) module = ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) module = LoadSystemLibrary(dll);
   return module ? reinterpret_cast<Function>(
                       reinterpret_cast<void (*)()>(::GetProcAddress(module, name)))
                 : nullptr;

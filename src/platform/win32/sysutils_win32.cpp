@@ -1,10 +1,36 @@
 #include <windows.h>
 
 #include "platform/sysutils.h"
+#include "platform/win32/file_queries.h"
+#include "platform/win32/handles.h"
+
+GetFileAttributesFunction GetFileAttributesCall = &::GetFileAttributesW;
+FindFirstFileExFunction FindFirstFileExCall = &::FindFirstFileExW;
+FindNextFileFunction FindNextFileCall = &::FindNextFileW;
 
 bool FileExists(const std::wstring& fileName) {
-  const DWORD attributes = ::GetFileAttributesW(ExtendedLengthPath(fileName).c_str());
+  const DWORD attributes = GetFileAttributesCall(ExtendedLengthPath(fileName).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SameFileName(std::wstring_view a, std::wstring_view b) {
+  // The system's own upper-case table, as file systems use it.
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool FindFiles(const std::wstring& directory, const wchar_t* pattern,
+               const std::function<void(const std::wstring& name, bool isDirectory)>& found) {
+  WIN32_FIND_DATAW entry;
+  // Basic: no short names to fetch; large fetch: fewer round trips to a share.
+  UniqueFindHandle search(FindFirstFileExCall(ExtendedLengthPath(directory + pattern).c_str(),
+                                              FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                              nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!search) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    found(entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileCall(search.Get(), &entry));
+  return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::wstring AnsiToWide(std::string_view text) {
