@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks under Wine for one architecture: large captures (ANSI text, and
-# Unicode text saved in the code page or as UTF-8) against the single-write floor, and start-up
-# time against a trivial Win32 program. Prints figures; asserts
+# Unicode text saved in the code page or as UTF-8) against the single-write floor, finding a free
+# name beside up to 50,000 captures, and start-up time against a trivial Win32 program. Prints figures; asserts
 # nothing.   tools/bench.sh [win32|win64 [MiB]]   (by default the 32-bit build where it runs, 200 MiB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +38,14 @@ capture=("${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib")
 "${capture[@]}" utf16 cf-text
 "${capture[@]}" utf16
 "${capture[@]}" utf16-utf8
+# Folders of 0 to 50,000 captures, made here: Wine makes each file of so many in turn slowly.
+name_folders=()
+for count in 0 1000 10000 50000; do
+  mkdir "$scratch/names-$count"
+  (cd "$scratch/names-$count" && seq -f 'temp%.0f.csv' 1 "$count" | xargs -r touch)
+  name_folders+=("$("${wine[@]}" winepath.exe -w "$scratch/names-$count" 2>/dev/null)")
+done
+"${wine[@]}" "$bin/bench/morvel_name_search_bench.exe" "${name_folders[@]}"
 "${wine[@]}" "$bin/bench/morvel_startup_bench.exe" \
   "$("${wine[@]}" winepath.exe -w "$scratch/morvel.exe" 2>/dev/null)" \
   "$("${wine[@]}" winepath.exe -w "$bin/bench/trivial_window.exe" 2>/dev/null)"

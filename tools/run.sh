@@ -69,6 +69,10 @@ if [ -z "$capture" ]; then
   echo "run: no capture was made" >&2
   exit 1
 fi
+if [ -z "$(ls "$records"/*.txt 2>/dev/null)" ]; then
+  echo "run: $capture was made, but the shell was never asked to open it" >&2
+  exit 1
+fi
 echo "capture: $capture"
 # The code page's bytes shown as UTF-8, tabs as \t, each line's CR LF as \r\n.
 iconv -f CP932 -t UTF-8 "$capture" | sed -e 's/\t/\\t/g' -e 's/\r$/\\r\\n/' -e 's/^/  /'
