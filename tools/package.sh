@@ -2,6 +2,9 @@
 # Builds the release packages: dist/morvel-<version>-win32.zip and -win64.zip, each with the exe
 # and its read-me in English and Japanese, and dist/SHA256SUMS. The same commit gives the same bytes.
 # Every entry is dated by SOURCE_DATE_EPOCH, or when that is unset by the time of the commit packed.
+# With a code-signing certificate set (MORVEL_SIGN_CERT and MORVEL_SIGN_KEY, or MORVEL_SIGN_PKCS12;
+# see packaging/sign.sh) both exes are signed before they are packed; without one the packages
+# are unsigned. Settings that cannot sign stop it with one line, before anything is built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,12 +14,32 @@ if [ -z "$epoch" ]; then
   echo "package: no commit to date the zips by: set SOURCE_DATE_EPOCH" >&2
   exit 1
 fi
-rm -rf dist
-mkdir dist
+rm -rf dist dist.partial
+signing=$(packaging/sign.sh check)
+# Built aside and moved in whole: a failure leaves no dist/ at all.
+trap 'rm -rf "$root/dist.partial"' EXIT
+mkdir dist.partial
 for preset in windows windows64; do
-  cmake --preset "$preset" -DMORVEL_SOURCE_DATE_EPOCH="$epoch" >/dev/null
+  packed=
+  if [ "$signing" != unsigned ]; then
+    packed=$root/build/$preset/signed/morvel.exe
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target morvel
+    mkdir -p "$(dirname "$packed")"
+    packaging/sign.sh sign "build/$preset/bin/morvel.exe" "$packed"
+  fi
+  cmake --preset "$preset" -DMORVEL_SOURCE_DATE_EPOCH="$epoch" -DMORVEL_PACKED_EXE="$packed" >/dev/null
   cmake --build --preset "$preset" --target release_zip
-  cp "build/$preset"/dist/*.zip dist/
+  cp "build/$preset"/dist/*.zip dist.partial/
 done
-(cd dist && sha256sum -- *.zip >SHA256SUMS)
+(cd dist.partial && sha256sum -- *.zip >SHA256SUMS)
+mv dist.partial dist
 cat dist/SHA256SUMS
+if [ "$signing" = unsigned ]; then
+  echo "package: the exes are unsigned (set MORVEL_SIGN_CERT and MORVEL_SIGN_KEY to sign them)"
+else
+  echo "package: the exes are $signing"
+  if [ -z "${MORVEL_SIGN_TIMESTAMP_URL:-}" ]; then
+    echo "package: no timestamp (MORVEL_SIGN_TIMESTAMP_URL): the signatures count only while the certificate is valid"
+  fi
+fi

@@ -26,6 +26,7 @@ class Image:
         (self.machine, sections, _, _, _, optional_size,
          self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
+        self.checksum_at = optional + 64
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         directories = optional + (96 if self.magic == 0x10B else 112)
@@ -35,6 +36,16 @@ class Image:
         for i in range(sections):
             _, virtual_size, address, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
             self.sections.append((address, max(virtual_size, raw_size), raw))
+
+    def checksum(self):
+        """The PE checksum as Windows computes it: 16-bit one's-complement sum of the image with
+        the checksum field taken as zero, plus the file's length."""
+        data = bytearray(self.data) + b"\0" * (len(self.data) % 2)
+        data[self.checksum_at:self.checksum_at + 4] = b"\0\0\0\0"
+        total = sum(struct.unpack_from(f"<{len(data) // 2}H", data))
+        while total >> 16:
+            total = (total & 0xFFFF) + (total >> 16)
+        return total + len(self.data)
 
     def offset(self, rva):
         for address, size, raw in self.sections:
@@ -97,6 +108,9 @@ def problems(path, arch):
     for dll in image.imports():
         if dll.lower() not in SYSTEM_DLLS:
             yield f"imports {dll}, which is no system DLL"
+    stored = struct.unpack_from("<I", image.data, image.checksum_at)[0]
+    if stored != image.checksum():
+        yield f"PE checksum {stored:#x}, computed {image.checksum():#x}"
     resources = image.resources()
     expected = [(RT_GROUP_ICON, "MAINICON", "the icon"), (RT_VERSION, 1, "the version"),
                 (RT_MANIFEST, 1, "the manifest"), (RT_RCDATA, "TFRMVELSA", "the form description")]
@@ -114,7 +128,7 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in MACHINE:
         sys.exit(__doc__)
     report(sys.argv[1], problems(sys.argv[1], sys.argv[2]),
-           f"{sys.argv[2]} GUI image, flags, system imports and resources as expected")
+           f"{sys.argv[2]} GUI image, flags, checksum, system imports and resources as expected")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Signing the release packages, in a copy of the tree whose unsigned packages were just built:
+# with a throwaway CA's certificate as PEM files and as PKCS#12, each signed exe verifies, strips
+# back to the unsigned build byte for byte and keeps its PE checksum valid; settings that cannot
+# sign fail with one line and leave no dist/.   signed_package_test.sh COPY
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+copy=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+ca=$scratch/ca
+bash "$here/make_test_ca.sh" "$ca"
+passed=0 failed=0
+expect() {
+  if [ "$2" = "$3" ]; then
+    passed=$((passed + 1))
+  else
+    echo "signing: FAILED: $1: got '$2', wanted '$3'"
+    failed=$((failed + 1))
+  fi
+}
+package() {
+  local status=0
+  (cd "$copy" && env -u MORVEL_SIGN_CERT -u MORVEL_SIGN_KEY -u MORVEL_SIGN_PKCS12 \
+    -u MORVEL_SIGN_PASSWORD_FILE -u MORVEL_SIGN_TIMESTAMP_URL "$@" tools/package.sh \
+    >"$scratch/out" 2>"$scratch/err") || status=$?
+  echo "$status"
+}
+zipped_exe() {
+  python3 - "$1" "$2" <<'PY'
+import sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+name = next(n for n in archive.namelist() if n.endswith("/morvel.exe"))
+open(sys.argv[2], "wb").write(archive.read(name))
+PY
+}
+
+for way in pem pkcs12; do
+  if [ "$way" = pem ]; then
+    status=$(package MORVEL_SIGN_CERT="$ca/signer.pem" MORVEL_SIGN_KEY="$ca/signer.key")
+  else
+    status=$(package MORVEL_SIGN_PKCS12="$ca/signer.p12" MORVEL_SIGN_PASSWORD_FILE="$ca/signer.pass")
+  fi
+  expect "$way: package.sh succeeds ($(tail -n 1 "$scratch/err"))" "$status" 0
+  expect "$way: it says who signed" "$(grep -c '^package: the exes are signed by CN = morvel test signer' "$scratch/out")" 1
+  expect "$way: it says there is no timestamp" "$(grep -c 'no timestamp' "$scratch/out")" 1
+  expect "$way: SHA256SUMS lists the zips" \
+    "$(cd "$copy/dist" && sha256sum --quiet -c SHA256SUMS && wc -l <SHA256SUMS)" 2
+  for build in windows:win32 windows64:win64; do
+    preset=${build%:*} arch=${build#*:}
+    exe=$scratch/$way-$arch.exe
+    zipped_exe "$copy"/dist/*-"$arch".zip "$exe"
+    expect "$way $arch: the zip holds the signed exe" \
+      "$(cmp -s "$exe" "$copy/build/$preset/signed/morvel.exe" && echo same)" same
+    expect "$way $arch: osslsigncode verifies it against the CA" \
+      "$(osslsigncode verify -CAfile "$ca/ca.pem" -in "$exe" 2>&1 | grep -c '^Signature verification: ok')" 1
+    expect "$way $arch: SHA-256 digests, named morvel" \
+      "$(osslsigncode verify -CAfile "$ca/ca.pem" -in "$exe" 2>&1 |
+         grep -E '^(Message digest algorithm *:|\s*Text description:)' | tr -d ' \t' | sort -u |
+         paste -sd ' ')" "Messagedigestalgorithm:SHA256 Textdescription:morvel"
+    osslsigncode remove-signature -in "$exe" -out "$scratch/stripped.exe" >/dev/null
+    expect "$way $arch: without its signature it is the unsigned build" \
+      "$(cmp -s "$scratch/stripped.exe" "$copy/build/$preset/bin/morvel.exe" && echo same)" same
+    expect "$way $arch: the release checks hold, the PE checksum with them" \
+      "$(python3 "$here/check_executable.py" "$exe" "$arch" >/dev/null && echo ok)" ok
+    rm -f "$scratch/stripped.exe"
+  done
+done
+
+# Settings that cannot sign: one line, nothing built, no dist/.
+while IFS='|' read -r what settings wanted; do
+  # shellcheck disable=SC2086
+  status=$(package ${settings//@/$ca})
+  expect "$what: package.sh fails" "$status" 1
+  expect "$what: with one line" "$(wc -l <"$scratch/err")" 1
+  expect "$what: that says why" "$(grep -c "$wanted" "$scratch/err")" 1
+  expect "$what: no dist/ is left" "$(ls -d "$copy"/dist* 2>/dev/null | wc -l)" 0
+done <<'CASES'
+a key that is not the certificate's|MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/other.key|the private key does not match the certificate
+a missing certificate|MORVEL_SIGN_CERT=@/missing.pem MORVEL_SIGN_KEY=@/signer.key|MORVEL_SIGN_CERT: no readable file
+a missing key|MORVEL_SIGN_CERT=@/signer.pem|MORVEL_SIGN_KEY is not set
+an expired certificate|MORVEL_SIGN_CERT=@/expired.pem MORVEL_SIGN_KEY=@/signer.key|the certificate expired on
+a wrong PKCS#12 password|MORVEL_SIGN_PKCS12=@/signer.p12 MORVEL_SIGN_PASSWORD_FILE=@/ca.pem|cannot be read (wrong password?)
+CASES
+
+# Without a certificate, unsigned as before, and said so.
+status=$(package)
+expect "unsigned: package.sh succeeds" "$status" 0
+expect "unsigned: it says so" "$(grep -c '^package: the exes are unsigned' "$scratch/out")" 1
+for build in windows:win32 windows64:win64; do
+  zipped_exe "$copy"/dist/*-"${build#*:}".zip "$scratch/unsigned.exe"
+  expect "unsigned ${build#*:}: the zip holds the exe as built" \
+    "$(cmp -s "$scratch/unsigned.exe" "$copy/build/${build%:*}/bin/morvel.exe" && echo same)" same
+done
+echo "signing: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
