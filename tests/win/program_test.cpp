@@ -2,6 +2,7 @@
 // boxes, the files it writes and what the shell was asked to open.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "support.h"
@@ -11,7 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kMorvel = WindowsPath(MORVEL_EXE);
+// The exe as built, or another build of it (a signed copy) that MORVEL_TEST_EXE names.
+const std::string kMorvel =
+    WindowsPath(std::getenv("MORVEL_TEST_EXE") ? std::getenv("MORVEL_TEST_EXE") : MORVEL_EXE);
 const std::string kRecorder = WindowsPath(CSV_RECORDER_EXE);
 constexpr auto kTimeout = 20s;
 
