@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ googletest python3
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine64 wine32:i386 libxfixes3:i386 xvfb x11-apps imagemagick fonts-wine
-          fonts-ipafont-gothic locales openssl osslsigncode)
+          fonts-ipafont-gothic locales openssl osslsigncode clang-14 lld-14 libclang-rt-14-dev)
 
 # Wine takes its code page from the locale's name, but names files on disk in the locale's own
 # character set: without these locales that is ASCII, and a file name beyond ASCII cannot be made.

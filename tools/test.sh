@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the portable code natively with
 # sanitizers; both Windows builds, each with its whole suite under Wine wherever this host can run
-# that architecture, and checks of the release exes that run nothing; then a reproducibility check
-# of the release packages.
+# that architecture, and checks of the release exes that run nothing; the same builds by clang,
+# with the suite on one architecture; then a reproducibility check of the release packages and
+# of signing them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,12 +13,14 @@ cmake --preset host >/dev/null
 cmake --build --preset host
 ctest --preset host
 
-for preset in windows windows64; do
+# Each architecture built by GCC, as released, and by clang with lld.
+for preset in windows windows64 windows-clang windows64-clang; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
 
 session=
+clang_suite_run=
 trap '[ -z "$session" ] || bash tests/wine/session.sh stop "$session"' EXIT
 for arch in win32 win64; do
   preset=windows
@@ -29,6 +32,7 @@ for arch in win32 win64; do
     fi
     echo "test: $arch suite not run: this host cannot start the 32-bit Wine loader ($why); the 32-bit morvel.exe was built and checked, not run"
     ctest --preset "$preset" -L static
+    ctest --preset "$preset-clang" -L static
     continue
   fi
   session=$root/build/$preset/wine-session
@@ -36,6 +40,13 @@ for arch in win32 win64; do
   session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
   eval "$session_env"
   ctest --preset "$preset" --timeout 600
+  # The clang build's suite on the first architecture that runs here (the 32-bit one where it can).
+  if [ -z "$clang_suite_run" ]; then
+    ctest --preset "$preset-clang" --timeout 600
+    clang_suite_run=$arch
+  else
+    ctest --preset "$preset-clang" -L static
+  fi
   bash tests/wine/session.sh stop "$session"
   session=
 done

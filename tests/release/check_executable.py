@@ -108,8 +108,9 @@ def problems(path, arch):
     for dll in image.imports():
         if dll.lower() not in SYSTEM_DLLS:
             yield f"imports {dll}, which is no system DLL"
+    # GNU ld sets the checksum, and signing keeps it right; lld leaves it 0, "not set".
     stored = struct.unpack_from("<I", image.data, image.checksum_at)[0]
-    if stored != image.checksum():
+    if stored not in (0, image.checksum()):
         yield f"PE checksum {stored:#x}, computed {image.checksum():#x}"
     resources = image.resources()
     expected = [(RT_GROUP_ICON, "MAINICON", "the icon"), (RT_VERSION, 1, "the version"),

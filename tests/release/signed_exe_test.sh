@@ -30,8 +30,15 @@ expect "osslsigncode verifies the signature against the CA" \
   "$(osslsigncode verify -CAfile "$scratch/ca/ca.pem" -in "$scratch/signed.exe" 2>&1 |
      grep -c '^Signature verification: ok')" 1
 osslsigncode remove-signature -in "$scratch/signed.exe" -out "$scratch/stripped.exe" >/dev/null
-expect "without its signature it is the exe as built" \
-  "$(cmp -s "$scratch/stripped.exe" "$exe" && echo same)" same
+# lld (the clang build) leaves the PE checksum 0, "not set", and signing sets it: such an exe is
+# compared without that field. GNU ld's, as released, sets it, and is compared whole.
+expect "without its signature it is the exe as built" "$(python3 -c '
+import struct, sys
+built, stripped = (bytearray(open(name, "rb").read()) for name in sys.argv[1:3])
+checksum = struct.unpack_from("<I", built, 0x3C)[0] + 24 + 64
+if struct.unpack_from("<I", built, checksum)[0] == 0:
+    stripped[checksum:checksum + 4] = bytes(4)
+print("same" if built == stripped else "different")' "$exe" "$scratch/stripped.exe")" same
 # One byte of the code changed: the first byte of the first section's data.
 cp "$scratch/signed.exe" "$scratch/changed.exe"
 code=$(python3 -c '
