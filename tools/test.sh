@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the portable code natively with
-# sanitizers; both Windows builds, each with its whole suite under Wine wherever this host can run
+# sanitizers, and fuzzed for a bounded time; both Windows builds, each with its whole suite under Wine wherever this host can run
 # that architecture, and checks of the release exes that run nothing; the same builds by clang,
 # with the suite on one architecture; then a reproducibility check of the release packages and
 # of signing them.
@@ -12,6 +12,8 @@ tools/setup.sh
 cmake --preset host >/dev/null
 cmake --build --preset host
 ctest --preset host
+# The fuzz targets, for a bounded time each; tools/fuzz.sh SECONDS runs them longer.
+tools/fuzz.sh 20
 
 # Each architecture built by GCC, as released, and by clang with lld.
 for preset in windows windows64 windows-clang windows64-clang; do

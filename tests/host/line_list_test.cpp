@@ -43,6 +43,10 @@ const std::vector<BreakCase>& BreakCases() {
       {"1\t2\t3\n4\t5\t6\n", "1\t2\t3\r\n4\t5\t6\r\n"},
       // Shift-JIS text whose trail bytes are not breaks: 表 (0x95 0x5C), ソ (0x83 0x5C).
       {"\x95\x5c,\x83\x5c\n", "\x95\x5c,\x83\x5c\r\n"},
+      // Lone CRs in the last byte of the first two 16-byte scan steps (bytes 1-16 and 17-32).
+      {std::string(16, 'a') + "\r" + std::string(15, 'b') + "\r" + std::string(8, 'c'),
+       std::string(16, 'a') + "\r\n" + std::string(15, 'b') + "\r\n" + std::string(8, 'c') +
+           "\r\n"},
       // Breaks on either side of the 16-byte scan steps.
       {std::string(15, 'a') + "\r\n" + std::string(31, 'b') + "\n" + std::string(16, 'c'),
        std::string(15, 'a') + "\r\n" + std::string(31, 'b') + "\r\n" + std::string(16, 'c') +
