@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/sysutils.h"
 
@@ -27,3 +29,7 @@ class TClipboard {
 };
 
 TClipboard* Clipboard();
+
+// The text in the ANSI code page when that holds every character exactly, with no look-alike and
+// no default character; nothing otherwise.
+std::optional<AnsiString> ExactAnsiText(std::u16string_view text);

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "capture_files.h"
@@ -650,6 +652,51 @@ TEST(Clipboard, TextIsSavedWithNoCharacterLost) {
       EXPECT_EQ(saved, ExpectedFileBytes(Clipboard()->AsText())) << "the bytes CF_TEXT gives";
     }
   }
+}
+
+// Run under code page 932 and under 1252. Whether the code page holds a text exactly is decided
+// as Windows documents the no-best-fit conversion: a text fits when converting it and back gives
+// it again. Random texts from the ranges where code pages differ, surrogates and lone halves too.
+TEST(Clipboard, TheCodePageDecisionAgreesWithARoundTrip) {
+  const std::pair<char16_t, char16_t> ranges[] = {
+      {0x20, 0x7E},     {0x80, 0xFF},     {0x100, 0x17F},   {0x2010, 0x2312}, {0x3000, 0x30FF},
+      {0x4E00, 0x4E80}, {0xAC00, 0xAC40}, {0xD800, 0xDFFF}, {0xE000, 0xE010}, {0xFF01, 0xFFEF},
+  };
+  const auto roundTrip = [](const std::u16string& text) -> std::optional<std::string> {
+    const auto wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    std::string ansi(text.size() * 2, '\0');
+    ansi.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+        CP_ACP, 0, wide, length, ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr)));
+    std::wstring back(text.size() * 2, L'\0');
+    back.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), back.data(),
+                              static_cast<int>(back.size()))));
+    if (back != std::wstring(wide, text.size())) return std::nullopt;
+    return ansi;
+  };
+  std::mt19937 random(20261212);
+  int fitting = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < length; ++i) {
+      // Mostly one range a text, as real text is; sometimes any.
+      const auto& [low, high] = ranges[(round + (random() % 4 == 0 ? random() : 0)) % 10];
+      text += static_cast<char16_t>(low + random() % (high - low + 1));
+    }
+    const std::optional<AnsiString> decided = ExactAnsiText(text);
+    const std::optional<std::string> reference = roundTrip(text);
+    std::string units;
+    for (const char16_t unit : text) units += " " + std::to_string(static_cast<unsigned>(unit));
+    ASSERT_EQ(decided.has_value(), reference.has_value()) << "units" << units;
+    if (decided) {
+      EXPECT_EQ(*decided, *reference) << "units" << units;
+      ++fitting;
+    }
+  }
+  EXPECT_GT(fitting, 100) << "too few texts fit for the test to show much";
+  EXPECT_LT(fitting, 2700) << "too few texts do not fit for the test to show much";
 }
 
 }  // namespace

@@ -122,8 +122,30 @@ bool UnicodeIsTheOriginal() {
   return false;
 }
 
-// The text in the ANSI code page when every character converts exactly, with no look-alike and no
-// default character; nothing otherwise.
+}  // namespace
+
+bool TClipboard::HasFormat(unsigned int format) const {
+  return ::IsClipboardFormatAvailable(format) != FALSE;
+}
+
+AnsiString TClipboard::AsText() const {
+  OpenedClipboard clipboard;
+  return ReadAnsiText();
+}
+
+ClipboardText TClipboard::AsTextWithoutLoss() const {
+  std::u16string unicode;
+  {
+    // Only copying while the clipboard is open: other programs cannot copy meanwhile.
+    OpenedClipboard clipboard;
+    // An ANSI program's bytes are written as they are, whatever they hold.
+    if (!UnicodeIsTheOriginal()) return {ReadAnsiText(), {}, false};
+    unicode = ReadUnicodeText();
+  }
+  if (std::optional<AnsiString> ansi = ExactAnsiText(unicode)) return {std::move(*ansi), {}, false};
+  return {{}, std::move(unicode), true};
+}
+
 std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
   return AllocatingClipboardText(text.size(), [text]() -> std::optional<AnsiString> {
     // Plain ASCII, the common case, is the same in every ANSI code page.
@@ -156,30 +178,6 @@ std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
     ansi.resize(static_cast<std::size_t>(size));
     return ansi;
   });
-}
-
-}  // namespace
-
-bool TClipboard::HasFormat(unsigned int format) const {
-  return ::IsClipboardFormatAvailable(format) != FALSE;
-}
-
-AnsiString TClipboard::AsText() const {
-  OpenedClipboard clipboard;
-  return ReadAnsiText();
-}
-
-ClipboardText TClipboard::AsTextWithoutLoss() const {
-  std::u16string unicode;
-  {
-    // Only copying while the clipboard is open: other programs cannot copy meanwhile.
-    OpenedClipboard clipboard;
-    // An ANSI program's bytes are written as they are, whatever they hold.
-    if (!UnicodeIsTheOriginal()) return {ReadAnsiText(), {}, false};
-    unicode = ReadUnicodeText();
-  }
-  if (std::optional<AnsiString> ansi = ExactAnsiText(unicode)) return {std::move(*ansi), {}, false};
-  return {{}, std::move(unicode), true};
 }
 
 TClipboard* Clipboard() {
