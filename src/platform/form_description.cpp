@@ -107,15 +107,7 @@ class Parser {
       value.text = QuotedString();
     } else if (first == '[') {
       value.kind = DescribedValue::Kind::kSet;
-      ++position_;
-      if (Peek() != ']') {
-        value.items.push_back(Identifier("a set element"));
-        while (Peek() == ',') {
-          ++position_;
-          value.items.push_back(Identifier("a set element"));
-        }
-      }
-      Expect(']');
+      value.items = SetItems();
     } else if (first == '-' || std::isdigit(static_cast<unsigned char>(first))) {
       value.kind = DescribedValue::Kind::kInteger;
       value.integer = Integer();
@@ -126,6 +118,21 @@ class Parser {
       Fail("expected a value");
     }
     return value;
+  }
+
+  // "[a, b]", or "[]".
+  std::vector<std::string> SetItems() {
+    std::vector<std::string> items;
+    ++position_;
+    if (Peek() != ']') {
+      items.push_back(Identifier("a set element"));
+      while (Peek() == ',') {
+        ++position_;
+        items.push_back(Identifier("a set element"));
+      }
+    }
+    Expect(']');
+    return items;
   }
 
   long long Integer() {

@@ -38,5 +38,6 @@ bool SameFileName(std::wstring_view a, std::wstring_view b);
 bool FindFiles(const std::wstring& directory, const wchar_t* pattern,
                const std::function<void(const std::wstring& name, bool isDirectory)>& found);
 
-// ANSI code page text as UTF-16, for showing it.
-std::wstring AnsiToWide(std::string_view text);
+// Code-page text as UTF-16, for showing it or naming a font: in the system's ANSI code page (0),
+// or in the one given (932 for Shift-JIS).
+std::wstring AnsiToWide(std::string_view text, unsigned codePage = 0);

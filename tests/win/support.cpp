@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "clipboard_setter.h"
+#include "platform/sysutils.h"
 
 namespace test_support {
 
@@ -20,11 +21,7 @@ const std::wstring kWriteErrorMessage =
     L"\uFF7D\uFF84\uFF98\uFF70\uFF91\u3078\u306E\u66F8\u304D\u8FBC\u307F\uFF74\uFF97\uFF70";
 
 std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-  return wide;
+  return AnsiToWide(ansi);
 }
 
 std::string Utf8(const std::wstring& text) {

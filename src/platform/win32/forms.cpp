@@ -18,13 +18,7 @@ constexpr UINT kWmDpiChanged = 0x02E0;
 constexpr UINT kWmGetDpiScaledSize = 0x02E4;
 
 std::wstring DecodeFaceName(const TFont& font) {
-  const UINT codePage = font.Charset == SHIFTJIS_CHARSET ? 932 : CP_ACP;
-  const int length = ::MultiByteToWideChar(codePage, 0, font.Name.data(),
-                                           static_cast<int>(font.Name.size()), nullptr, 0);
-  std::wstring face(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(codePage, 0, font.Name.data(), static_cast<int>(font.Name.size()),
-                        face.data(), length);
-  return face;
+  return AnsiToWide(font.Name, font.Charset == SHIFTJIS_CHARSET ? 932 : CP_ACP);
 }
 
 // Per-monitor (v1) windows of Windows 10 1607 get a frame drawn for their monitor's dpi only when
@@ -104,19 +98,17 @@ TForm::~TForm() {
 TForm::Layout TForm::LayoutFor(int dpi) const {
   Layout layout;
   layout.dpi = dpi;
-  layout.fontHeight = PixelsPerInch > 0 && dpi != PixelsPerInch
-                          ? ::MulDiv(described_.fontHeight, dpi, PixelsPerInch)
-                          : described_.fontHeight;
-  layout.font.Reset(::CreateFontW(layout.fontHeight, 0, 0, 0, Font.Bold ? FW_BOLD : FW_NORMAL,
+  Sizes& sizes = layout.sizes;
+  sizes = described_;
+  if (PixelsPerInch > 0 && dpi != PixelsPerInch)
+    sizes.fontHeight = ::MulDiv(described_.fontHeight, dpi, PixelsPerInch);
+  layout.font.Reset(::CreateFontW(sizes.fontHeight, 0, 0, 0, Font.Bold ? FW_BOLD : FW_NORMAL,
                                   Font.Italic, Font.Underline, Font.StrikeOut, Font.Charset,
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                   DEFAULT_PITCH | FF_DONTCARE, DecodeFaceName(Font).c_str()));
   if (!layout.font) {
     throw Exception(L"Cannot create the form's font", "CreateFontW", ::GetLastError());
   }
-  layout.clientWidth = described_.clientWidth;
-  layout.clientHeight = described_.clientHeight;
-  layout.buttons = described_.buttons;
   if (TextHeight <= 0) return layout;
   SIZE zero{};
   {
@@ -128,21 +120,21 @@ TForm::Layout TForm::LayoutFor(int dpi) const {
   if (measured == TextHeight || measured <= 0) return layout;
   const auto scale = [&](LONG value) { return ::MulDiv(value, measured, TextHeight); };
   // Edges scale, so that neighbouring controls stay neighbours.
-  for (RECT& bounds : layout.buttons)
+  for (RECT& bounds : sizes.buttons)
     bounds = {scale(bounds.left), scale(bounds.top), scale(bounds.right), scale(bounds.bottom)};
-  layout.clientWidth = scale(layout.clientWidth);
-  layout.clientHeight = scale(layout.clientHeight);
+  sizes.clientWidth = scale(sizes.clientWidth);
+  sizes.clientHeight = scale(sizes.clientHeight);
   return layout;
 }
 
 void TForm::ApplyLayout(Layout layout) {
   dpi_ = layout.dpi;
-  Font.Height = layout.fontHeight;
-  ClientWidth = layout.clientWidth;
-  ClientHeight = layout.clientHeight;
+  Font.Height = layout.sizes.fontHeight;
+  ClientWidth = layout.sizes.clientWidth;
+  ClientHeight = layout.sizes.clientHeight;
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     TButton& button = *buttons_[i];
-    const RECT& bounds = layout.buttons[i];
+    const RECT& bounds = layout.sizes.buttons[i];
     button.Left = bounds.left;
     button.Top = bounds.top;
     button.Width = bounds.right - bounds.left;
@@ -232,8 +224,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Windows asks the size for a new dpi before it suggests a rectangle: the layout's own, so
       // that the rectangle it then suggests fits the layout exactly.
       const Layout layout = LayoutFor(static_cast<int>(wParam));
-      *reinterpret_cast<SIZE*>(lParam) = WindowSizeForClient(
-          layout.clientWidth, layout.clientHeight, WindowStyle(), static_cast<int>(wParam));
+      *reinterpret_cast<SIZE*>(lParam) =
+          WindowSizeForClient(layout.sizes.clientWidth, layout.sizes.clientHeight, WindowStyle(),
+                              static_cast<int>(wParam));
       return TRUE;
     }
     case kWmDpiChanged: {

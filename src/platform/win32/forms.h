@@ -100,21 +100,25 @@ class TForm : public TWinControl {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   const TButton* DefaultButton() const;
+  // The font height and the sizes, as described or as laid out for a dpi.
+  struct Sizes {
+    int fontHeight = 0, clientWidth = 0, clientHeight = 0;
+    std::vector<RECT> buttons;  // in tab order
+  };
   // The font and sizes for a dpi: the described font height scaled from PixelsPerInch to it, then
-  // the described layout scaled by how high "0" measures in that font against TextHeight. Always
+  // the described sizes scaled by how high "0" measures in that font against TextHeight. Always
   // from the described values, so that any number of dpi changes ends where one would.
   struct Layout {
     int dpi = 0;
     UniqueFont font;
-    int fontHeight = 0, clientWidth = 0, clientHeight = 0;
-    std::vector<RECT> buttons;  // in tab order
+    Sizes sizes;
   };
   Layout LayoutFor(int dpi) const;
   // Takes the layout into the properties, and into the windows where they exist.
   void ApplyLayout(Layout layout);
   DWORD WindowStyle() const;
 
-  Layout described_;
+  Sizes described_;
   int dpi_ = 0;  // the one laid out for
   UniqueFont font_;
   const char* className_;

@@ -33,11 +33,11 @@ bool FindFiles(const std::wstring& directory, const wchar_t* pattern,
   return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-std::wstring AnsiToWide(std::string_view text) {
+std::wstring AnsiToWide(std::string_view text, unsigned codePage) {
   if (text.empty()) return {};
-  const int length =
-      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
   return wide;
 }
