@@ -14,27 +14,11 @@
 #include <string>
 
 #include "capture_files.h"
-#include "platform/win32/file_queries.h"
+#include "file_request_counter.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long attributeRequests = 0, listingRequests = 0, nextRequests = 0;
-
-DWORD WINAPI CountGetFileAttributes(LPCWSTR name) {
-  ++attributeRequests;
-  return ::GetFileAttributesW(name);
-}
-HANDLE WINAPI CountFindFirstFileEx(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID found,
-                                   FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags) {
-  ++listingRequests;
-  return ::FindFirstFileExW(pattern, level, found, search, filter, flags);
-}
-BOOL WINAPI CountFindNextFile(HANDLE search, LPWIN32_FIND_DATAW found) {
-  ++nextRequests;
-  return ::FindNextFileW(search, found);
-}
 
 struct Measured {
   double bestMs;
@@ -47,14 +31,14 @@ Measured Measure(Search search) {
   constexpr int kRounds = 3;
   Measured measured{1e300, 0, 0, 0, 0};
   for (int round = 0; round < kRounds; ++round) {
-    attributeRequests = listingRequests = nextRequests = 0;
+    FileRequestCounter::Reset();
     const auto start = Clock::now();
     measured.number = search();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     measured.bestMs = std::min(measured.bestMs, ms);
-    measured.attributes = attributeRequests;
-    measured.listings = listingRequests;
-    measured.nexts = nextRequests;
+    measured.attributes = FileRequestCounter::attributes;
+    measured.listings = FileRequestCounter::listings;
+    measured.nexts = FileRequestCounter::nexts;
   }
   return measured;
 }
@@ -66,9 +50,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: morvel_name_search_bench FOLDER...\n");
     return 2;
   }
-  GetFileAttributesCall = &CountGetFileAttributes;
-  FindFirstFileExCall = &CountFindFirstFileEx;
-  FindNextFileCall = &CountFindNextFile;
+  const FileRequestCounter requests;
 
   std::printf("%-9s | %-38s | %-46s\n", "captures", "one request per name (before)",
               "one listing (now)");

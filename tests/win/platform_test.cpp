@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "capture_files.h"
+#include "file_request_counter.h"
 #include "platform/clipbrd.h"
 #include "platform/exceptions.h"
 #include "platform/line_breaks.h"
 #include "platform/win32/application.h"
 #include "platform/win32/dll_search.h"
-#include "platform/win32/file_queries.h"
 #include "platform/win32/file_stream.h"
 #include "platform/win32/system_function.h"
 #include "platform/win32/volume.h"
@@ -336,37 +336,19 @@ TEST(CaptureFiles, NumbersOfNames) {
   for (const auto& [name, number] : cases) EXPECT_EQ(CaptureNumberOf(name), number) << Utf8(name);
 }
 
-int attributeRequests = 0, listingRequests = 0;
-bool listingDenied = false;
-DWORD WINAPI CountGetFileAttributes(LPCWSTR name) {
-  ++attributeRequests;
-  return ::GetFileAttributesW(name);
-}
-HANDLE WINAPI CountFindFirstFileEx(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID found,
-                                   FINDEX_SEARCH_OPS search, LPVOID filter, DWORD flags) {
-  ++listingRequests;
-  if (listingDenied) {
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  return ::FindFirstFileExW(pattern, level, found, search, filter, flags);
-}
-
 // A folder that may be written but not listed is searched name by name.
 TEST(CaptureFiles, OneListingPerSearchAndNameByNameWhereListingIsDenied) {
-  ScopedSeam attributes(GetFileAttributesCall, &CountGetFileAttributes);
-  ScopedSeam listing(FindFirstFileExCall, &CountFindFirstFileEx);
+  FileRequestCounter requests;
   ScratchDir dir;
   for (int n = 1; n <= 5; ++n) WriteBytes(dir / ("temp" + std::to_string(n) + ".csv"), "");
   for (const bool denied : {false, true}) {
     SCOPED_TRACE(denied ? "denied" : "listed");
-    listingDenied = denied;
-    attributeRequests = listingRequests = 0;
+    requests.refuseListing = denied;
+    requests.Reset();
     EXPECT_EQ(FirstFreeCaptureNumber(dir / L""), 6);
-    EXPECT_EQ(listingRequests, 1);
-    EXPECT_EQ(attributeRequests, denied ? 6 : 0);
+    EXPECT_EQ(requests.listings, 1);
+    EXPECT_EQ(requests.attributes, denied ? 6 : 0);
   }
-  listingDenied = false;
 }
 
 // Another program took the chosen names between the search and the creation.

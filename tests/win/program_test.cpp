@@ -136,8 +136,18 @@ class Program : public ::testing::Test {
 
   std::vector<std::string> CaptureFiles() const { return ListFiles(exeDir_.Path(), "temp*.csv"); }
 
+  // Until the capture is there and closed: while the program writes it, it lets others read but
+  // not write, so an open that will not share writing fails.
   bool WaitForFile(const std::string& name) const {
-    return WaitUntil([&] { return IsFile(exeDir_ / name); }, kTimeout);
+    return WaitUntil(
+        [&] {
+          const HANDLE file = ::CreateFileA((exeDir_ / name).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+          if (file == INVALID_HANDLE_VALUE) return false;
+          ::CloseHandle(file);
+          return true;
+        },
+        kTimeout);
   }
 
   // What the shell was asked to open, as the recorder saw it, once `count` requests have come.
@@ -421,10 +431,10 @@ TEST_F(Program, NamesThatLookLikeCapturesTakeNoNumber) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(ReadBytes(exeDir_ / "temp2.csv"), "new\r\n");
   Click(Button(form));
-  ASSERT_TRUE(WaitForFile("temp4.csv"));
-  EXPECT_EQ(ReadBytes(exeDir_ / "temp4.csv"), "new\r\n");
+  // Opened once it is written and closed.
   EXPECT_EQ(WaitForOpened(2),
             (std::multiset<std::string>{OpenRequest("temp2.csv"), OpenRequest("temp4.csv")}));
+  EXPECT_EQ(ReadBytes(exeDir_ / "temp4.csv"), "new\r\n");
   Close(morvel, form);
   EXPECT_EQ(ReadBytes(exeDir_ / "TEMP1.CSV"), "TEMP1.CSV") << "untouched";
 }
