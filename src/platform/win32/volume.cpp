@@ -1,6 +1,7 @@
 #include "platform/win32/volume.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "platform/sysutils.h"
 
@@ -11,7 +12,7 @@ UINT DriveTypeOf(const std::wstring& folder) {
   std::wstring volume(std::max<std::size_t>(path.size() + 2, MAX_PATH + 1), L'\0');
   if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
     return DRIVE_UNKNOWN;
-  volume.resize(volume.find(L'\0'));
+  volume.resize(std::wcslen(volume.c_str()));
   if (IsNetworkPath(volume)) return DRIVE_REMOTE;
   return ::GetDriveTypeW(OrdinaryPath(volume).c_str());
 }
