@@ -128,10 +128,37 @@ class Program : public ::testing::Test {
     ::PostMessageA(button, WM_LBUTTONUP, 0, centre);
   }
 
+  // A key message's data: a repeat count of 1 and the key's scan code.
+  static LPARAM KeyData(WPARAM key) {
+    return 1 |
+           static_cast<LPARAM>(::MapVirtualKeyA(static_cast<UINT>(key), 0 /* MAPVK_VK_TO_VSC */))
+               << 16;
+  }
+  static void KeyDown(HWND target, WPARAM key) {
+    ::PostMessageA(target, WM_KEYDOWN, key, KeyData(key));
+  }
+  // The key-downs a held key goes on sending, with the previous-state (auto-repeat) bit.
+  static void KeyRepeats(HWND target, WPARAM key, int count) {
+    for (int repeat = 0; repeat < count; ++repeat)
+      ::PostMessageA(target, WM_KEYDOWN, key, KeyData(key) | LPARAM{1} << 30);
+  }
+  static void KeyUp(HWND target, WPARAM key) {
+    ::PostMessageA(target, WM_KEYUP, key, KeyData(key) | LPARAM{3} << 30);
+  }
   static void Key(HWND target, WPARAM key) {
-    const UINT scan = ::MapVirtualKeyA(static_cast<UINT>(key), 0 /* MAPVK_VK_TO_VSC */);
-    ::PostMessageA(target, WM_KEYDOWN, key, 1 | (scan << 16));
-    ::PostMessageA(target, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
+    KeyDown(target, key);
+    KeyUp(target, key);
+  }
+
+  // Presses OK with a directory standing at temp1.csv, so that the capture fails; the error box
+  // that comes, checked to name that file.
+  MessageBoxSeen PressFailingOnADirectory(const Process& process, HWND form) const {
+    ::CreateDirectoryA((exeDir_ / "temp1.csv").c_str(), nullptr);
+    SetClipboardText("x");
+    Click(Button(form));
+    const MessageBoxSeen box = WaitForMessageBox(process);
+    EXPECT_EQ(box.text, CannotCreateMessage(exeDir_ / L"temp1.csv") + L".");
+    return box;
   }
 
   std::vector<std::string> CaptureFiles() const { return ListFiles(exeDir_.Path(), "temp*.csv"); }
@@ -372,11 +399,9 @@ TEST_F(Program, AHeldDownEnterCapturesOnce) {
   HWND form = WaitForMainWindow(morvel);
   ASSERT_NE(form, nullptr);
   HWND button = Button(form);
-  const UINT scan = ::MapVirtualKeyA(VK_RETURN, 0 /* MAPVK_VK_TO_VSC */);
-  ::PostMessageA(button, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16));
-  for (int repeat = 0; repeat < 5; ++repeat)
-    ::PostMessageA(button, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16) | (1u << 30));
-  ::PostMessageA(button, WM_KEYUP, VK_RETURN, 1 | (scan << 16) | (3u << 30));
+  KeyDown(button, VK_RETURN);
+  KeyRepeats(button, VK_RETURN, 5);
+  KeyUp(button, VK_RETURN);
   // A click after the keys: once it has captured, every key before it has been handled.
   Click(button);
   ASSERT_TRUE(WaitForFile("temp3.csv"));
@@ -392,9 +417,7 @@ TEST_F(Program, AHeldDownEnterLeavesMessageBoxesUp) {
   const auto holdEnterThenPress = [&](HWND box) {
     HWND button = Button(box);
     ASSERT_NE(button, nullptr);
-    const UINT scan = ::MapVirtualKeyA(VK_RETURN, 0 /* MAPVK_VK_TO_VSC */);
-    for (int repeat = 0; repeat < 5; ++repeat)
-      ::PostMessageA(button, WM_KEYDOWN, VK_RETURN, 1 | (scan << 16) | (1u << 30));
+    KeyRepeats(button, VK_RETURN, 5);
     ::Sleep(700);
     EXPECT_TRUE(::IsWindowVisible(box)) << "dismissed by auto-repeat";
     Key(button, VK_RETURN);
@@ -408,12 +431,7 @@ TEST_F(Program, AHeldDownEnterLeavesMessageBoxesUp) {
   HWND form = WaitForMainWindow(morvel);
   ASSERT_NE(form, nullptr);
 
-  ::CreateDirectoryA((exeDir_ / "temp1.csv").c_str(), nullptr);
-  SetClipboardText("x");
-  Click(Button(form));
-  const MessageBoxSeen failed = WaitForMessageBox(morvel);
-  EXPECT_EQ(failed.text, CannotCreateMessage(exeDir_ / L"temp1.csv") + L".");
-  holdEnterThenPress(failed.window);
+  holdEnterThenPress(PressFailingOnADirectory(morvel, form).window);
   EXPECT_TRUE(::IsWindowVisible(form));
   EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "no Enter reached the window";
   Close(morvel, form);
@@ -469,11 +487,7 @@ TEST_F(Program, AButtonCaptureThatFailsIsReportedAndTheWindowStays) {
   DismissMessageBox(WaitForMessageBox(morvel).window);
   HWND form = WaitForMainWindow(morvel);
   ASSERT_NE(form, nullptr);
-  ::CreateDirectoryA((exeDir_ / "temp1.csv").c_str(), nullptr);
-  SetClipboardText("x");
-  Click(Button(form));
-  const MessageBoxSeen box = WaitForMessageBox(morvel);
-  EXPECT_EQ(box.text, CannotCreateMessage(exeDir_ / L"temp1.csv") + L".");
+  const MessageBoxSeen box = PressFailingOnADirectory(morvel, form);
   EXPECT_EQ(box.caption, L"morvel");
   EXPECT_EQ(box.icon, IDI_HAND);
   DismissMessageBox(box.window);
