@@ -19,6 +19,7 @@
 
 #include "capture_files.h"
 #include "clipboard_setter.h"
+#include "memory_stream.h"
 #include "platform/clipbrd.h"
 
 namespace {
@@ -87,13 +88,6 @@ std::wstring TempDirectory() {
   return directory;
 }
 
-struct StringStream : TStream {
-  void WriteBuffer(const void* data, std::size_t size) override {
-    bytes.append(static_cast<const char*>(data), size);
-  }
-  std::string bytes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +128,7 @@ int main(int argc, char** argv) {
   }
 
   // The floor: the finished bytes, already in memory, in one WriteFile.
-  StringStream finished;
+  test_support::MemoryStream finished;
   {
     TStringList lines;
     readClipboard(lines);

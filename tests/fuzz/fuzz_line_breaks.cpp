@@ -10,10 +10,13 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "memory_stream.h"
 #include "platform/classes.h"
 #include "platform/line_breaks.h"
 
 namespace {
+
+using test_support::MemoryStream;
 
 std::string Model(std::string_view bytes) {
   std::size_t end = 0;
@@ -30,13 +33,6 @@ std::string Model(std::string_view bytes) {
   if (end > 0 && bytes[end - 1] != '\r' && bytes[end - 1] != '\n') saved += "\r\n";
   return saved;
 }
-
-struct MemoryStream : TStream {
-  void WriteBuffer(const void* data, std::size_t size) override {
-    bytes.append(static_cast<const char*>(data), size);
-  }
-  std::string bytes;
-};
 
 // Every block but the last is full.
 std::string WrittenInBlocks(std::string_view text, std::size_t blockSize) {

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "memory_stream.h"
 #include "platform/classes.h"
 
 namespace {
+
+using test_support::MemoryStream;
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
   const auto byte = [&out](std::uint32_t value) { out += static_cast<char>(value); };
@@ -58,13 +61,6 @@ std::string Reference(const std::u16string& text) {
   if (characters.back() != U'\r' && characters.back() != U'\n') saved += "\r\n";
   return saved;
 }
-
-struct MemoryStream : TStream {
-  void WriteBuffer(const void* data, std::size_t size) override {
-    bytes.append(static_cast<const char*>(data), size);
-  }
-  std::string bytes;
-};
 
 }  // namespace
 

@@ -4,18 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "memory_stream.h"
 #include "platform/classes.h"
 #include "platform/exceptions.h"
 #include "platform/line_breaks.h"
 
 namespace {
 
-struct MemoryStream : TStream {
-  void WriteBuffer(const void* data, std::size_t size) override {
-    bytes.append(static_cast<const char*>(data), size);
-  }
-  std::string bytes;
-};
+using test_support::MemoryStream;
 
 struct FailingStream : TStream {
   void WriteBuffer(const void*, std::size_t) override { throw EWriteError(112 /* disk full */); }
