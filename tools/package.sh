@@ -21,14 +21,13 @@ trap 'rm -rf "$root/dist.partial"' EXIT
 mkdir dist.partial
 for preset in windows windows64; do
   packed=
-  if [ "$signing" != unsigned ]; then
-    packed=$root/build/$preset/signed/morvel.exe
-    cmake --preset "$preset" >/dev/null
+  [ "$signing" = unsigned ] || packed=$root/build/$preset/signed/morvel.exe
+  cmake --preset "$preset" -DMORVEL_SOURCE_DATE_EPOCH="$epoch" -DMORVEL_PACKED_EXE="$packed" >/dev/null
+  if [ -n "$packed" ]; then
     cmake --build --preset "$preset" --target morvel
     mkdir -p "$(dirname "$packed")"
     packaging/sign.sh sign "build/$preset/bin/morvel.exe" "$packed"
   fi
-  cmake --preset "$preset" -DMORVEL_SOURCE_DATE_EPOCH="$epoch" -DMORVEL_PACKED_EXE="$packed" >/dev/null
   cmake --build --preset "$preset" --target release_zip
   cp "build/$preset"/dist/*.zip dist.partial/
 done
