@@ -88,10 +88,12 @@ std::wstring SaveAsNewCaptureFile(const TStringList& lines, const std::wstring& 
       lines.SaveToFile(fileName);
       return fileName;
     } catch (const EFCreateError& error) {
-      // Creation is exclusive, so "exists" here is a file that appeared since the search, or a
-      // directory or dangling link at the name; only the first is someone else's capture.
-      const bool takenMeanwhile = error.LastError() == ERROR_FILE_EXISTS && FileExists(fileName);
-      if (!takenMeanwhile) throw;
+      // Creation is exclusive, so "exists" is a file made since the search, a link (which reports
+      // its own attributes, so even a dangling one takes a number on Windows), a file whose
+      // attributes could not be read (another user's, or a network error), or a directory. Only
+      // a directory fails the capture, naming it; anything else is a name someone has, passed by.
+      const bool nameTaken = error.LastError() == ERROR_FILE_EXISTS && !DirectoryExists(fileName);
+      if (!nameTaken) throw;
       number = FirstFreeCaptureNumber(directory, number + 1);
     }
   }

@@ -29,8 +29,9 @@ std::optional<long long> FirstFreeCaptureNumberByListing(const std::wstring& dir
                                                          long long first);
 long long FirstFreeCaptureNumberByTesting(const std::wstring& directory, long long first);
 
-// Saves the lines under the capture name for `number`, which the caller found free. Should another
-// program have made a file of that name since, moves on to the next free number rather than
-// touching that file. Returns the name written.
+// Saves the lines under the capture name for `number`, which the caller found free. Should the name
+// turn out taken (a file made since, or one whose existence could not be told), moves on to the
+// next free number rather than touching it; a directory at the name fails, naming it. Returns the
+// name written.
 std::wstring SaveAsNewCaptureFile(const TStringList& lines, const std::wstring& directory,
                                   long long number);

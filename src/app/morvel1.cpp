@@ -30,5 +30,11 @@ void TFrmVelsa::CaptureClipboard() {
   const long long number = FirstFreeCaptureNumber(directory);
   ReadClipboardText(lines);
   const std::wstring fileName = SaveAsNewCaptureFile(lines, directory, number);
-  ShellExecuteCall(Handle(), L"open", fileName.c_str(), L"", L"", SW_SHOW);
+  try {
+    OpenInAssociatedProgram(Handle(), fileName);
+  } catch (const EOpenError& error) {
+    // The capture is saved: the user is told where, and why it did not open. The window goes on
+    // as after any capture, at start-up too.
+    Application->ShowException(&error);
+  }
 }

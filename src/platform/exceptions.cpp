@@ -34,6 +34,12 @@ EWriteError::EWriteError(std::uint32_t lastError, std::string failedCall)
           L"\uFF7D\uFF84\uFF98\uFF70\uFF91\u3078\u306E\u66F8\u304D\u8FBC\u307F\uFF74\uFF97\uFF70",
           std::move(failedCall), lastError) {}
 
+// The report appends its own ".".
+EOpenError::EOpenError(const std::wstring& fileName, std::uint32_t lastError,
+                       const std::wstring& reason)
+    : Exception(L"Saved " + OrdinaryPath(fileName) + L", but cannot open it: " + reason,
+                "ShellExecuteW", lastError) {}
+
 EClipboardError::EClipboardError(std::wstring message, std::string failedCall,
                                  std::uint32_t lastError)
     : Exception(std::move(message), std::move(failedCall), lastError) {}

@@ -41,6 +41,13 @@ class EWriteError : public Exception {
   explicit EWriteError(std::uint32_t lastError, std::string failedCall = "WriteFile");
 };
 
+// A saved file that nothing opened: no program is associated with its kind, or the shell failed.
+// The message names the file and gives the reason, in the system's text for `lastError`.
+class EOpenError : public Exception {
+ public:
+  EOpenError(const std::wstring& fileName, std::uint32_t lastError, const std::wstring& reason);
+};
+
 // The clipboard stayed held by another program, or offered text that could not be had.
 class EClipboardError : public Exception {
  public:

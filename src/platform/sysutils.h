@@ -3,6 +3,7 @@
 // converted on its way from the clipboard into a file. File names are UTF-16: a folder's name may
 // hold characters that no ANSI code page has.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,11 @@ bool IsNetworkPath(std::wstring_view path);
 // Decimal digits, a minus sign for negatives, no leading zeros.
 AnsiString IntToStr(long long value);
 
-// True only when a file (not a directory) of that name exists.
+// True only when a file (not a directory) of that name exists. False also when the system cannot
+// tell (access denied, a network error).
 bool FileExists(const std::wstring& fileName);
+// True only when a directory of that name is known to exist.
+bool DirectoryExists(const std::wstring& name);
 
 // True when the two names are one to the file system: equal but for case, as Windows compares.
 bool SameFileName(std::wstring_view a, std::wstring_view b);
@@ -37,6 +41,10 @@ bool SameFileName(std::wstring_view a, std::wstring_view b);
 // folder could not be listed whole; `found` may then have seen part of it.
 bool FindFiles(const std::wstring& directory, const wchar_t* pattern,
                const std::function<void(const std::wstring& name, bool isDirectory)>& found);
+
+// The system's own text for an error code, in the user's language, on one line; without its final
+// full stop when asked (for a report that adds one). "error N" where the system has no text.
+std::wstring SysErrorMessage(std::uint32_t error, bool withFinalStop = true);
 
 // Code-page text as UTF-16, for showing it or naming a font: in the system's ANSI code page (0),
 // or in the one given (932 for Shift-JIS).

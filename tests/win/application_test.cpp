@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <new>
 #include <stdexcept>
 
@@ -14,26 +13,6 @@ using namespace test_support;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The next message box this process shows, read and then dismissed, from another thread.
-std::future<MessageBoxSeen> DismissNextMessageBox() {
-  return std::async(std::launch::async, [] {
-    HWND box = nullptr;
-    WaitUntil(
-        [&] {
-          for (HWND window : TopWindows(::GetCurrentProcessId(), "#32770")) {
-            if (::IsWindowVisible(window)) box = window;
-          }
-          return box != nullptr;
-        },
-        20s);
-    if (!box) return MessageBoxSeen{};
-    ::Sleep(200);  // painted, so that its icon can be read
-    const MessageBoxSeen seen = ReadMessageBox(box);
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    return seen;
-  });
-}
 
 TEST(Application, ReportsWhateverEscapesStartUpAndEndsNormally) {
   const struct {
@@ -57,6 +36,23 @@ TEST(Application, ReportsWhateverEscapesStartUpAndEndsNormally) {
     EXPECT_EQ(seen.caption, Application->Title());
     EXPECT_EQ(seen.icon, IDI_HAND);
   }
+}
+
+// A held Enter's repeats are dropped in every loop of the thread while the program runs, and no
+// longer once its message loop has ended.
+TEST(Application, DropsHeldEnterRepeatsUntilItsLoopEnds) {
+  const auto nextKeyDown = [] {
+    constexpr LPARAM kRepeat = 1 | LPARAM{1} << 30;
+    ::PostThreadMessageA(::GetCurrentThreadId(), WM_KEYDOWN, VK_RETURN, kRepeat);
+    MSG message{};
+    ::PeekMessageA(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+    return message.message;
+  };
+  Application->Initialize();
+  EXPECT_EQ(nextKeyDown(), static_cast<UINT>(WM_NULL)) << "dropped while the program runs";
+  ::PostQuitMessage(0);
+  Application->Run();
+  EXPECT_EQ(nextKeyDown(), static_cast<UINT>(WM_KEYDOWN)) << "the filter is gone with the loop";
 }
 
 }  // namespace

@@ -362,4 +362,23 @@ void DismissMessageBox(HWND box) {
       << "the box stays";
 }
 
+std::future<MessageBoxSeen> DismissNextMessageBox() {
+  return std::async(std::launch::async, [] {
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+          for (HWND window : TopWindows(::GetCurrentProcessId(), "#32770")) {
+            if (::IsWindowVisible(window)) box = window;
+          }
+          return box != nullptr;
+        },
+        std::chrono::seconds(60));
+    if (!box) return MessageBoxSeen{};
+    ::Sleep(200);  // painted, so that its icon can be read
+    const MessageBoxSeen seen = ReadMessageBox(box);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return seen;
+  });
+}
+
 }  // namespace test_support

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,5 +115,8 @@ struct MessageBoxSeen {
 };
 MessageBoxSeen ReadMessageBox(HWND box);
 void DismissMessageBox(HWND box);
+// The next message box this process shows, read and then dismissed, from another thread: for a
+// box shown by the code under test, whose call returns only once the box is gone.
+std::future<MessageBoxSeen> DismissNextMessageBox();
 
 }  // namespace test_support

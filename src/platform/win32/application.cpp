@@ -28,12 +28,12 @@ LRESULT CALLBACK DropRepeatedEnter(int code, WPARAM removal, LPARAM lParam) {
 }  // namespace
 
 TApplication* Application = &theApplication;
+ModuleFileNameFunction ModuleFileNameCall = &::GetModuleFileNameW;
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
   DestroyComponents();
-  repeatedEnterFilter_.Reset();
   if (comInitialized_) ::CoUninitialize();
 }
 
@@ -60,6 +60,8 @@ void TApplication::Run() {
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
   }
+  // With the loop over no key is waited for; unhooked now, not while the process is going down.
+  repeatedEnterFilter_.Reset();
 }
 
 int TApplication::RunReportingErrors(void (*program)()) noexcept {
@@ -68,6 +70,8 @@ int TApplication::RunReportingErrors(void (*program)()) noexcept {
   } catch (...) {
     HandleException();
   }
+  // A start-up that failed never reached the loop's end; its report was the last box shown.
+  repeatedEnterFilter_.Reset();
   return 0;
 }
 
@@ -109,8 +113,7 @@ std::wstring TApplication::ExeName() const {
   // The wide call: the ANSI one gives "?" for what the code page lacks, naming no real folder.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = ModuleFileNameCall(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0)
       throw Exception(L"Cannot find the program's own path", "GetModuleFileNameW",
                       ::GetLastError());

@@ -72,3 +72,7 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// GetModuleFileNameW, unless a test has put its own here to run the program from another folder.
+using ModuleFileNameFunction = DWORD(WINAPI*)(HMODULE module, LPWSTR path, DWORD size);
+extern ModuleFileNameFunction ModuleFileNameCall;

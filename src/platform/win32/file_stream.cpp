@@ -10,11 +10,13 @@
 CloseHandleFunction CloseFileCall = &::CloseHandle;
 FlushFileBuffersFunction FlushFileCall = &::FlushFileBuffers;
 
+// The volume is asked about first: once the file exists, nothing that may throw stands between
+// its creation and its writing, which would leave an empty capture behind.
 TFileStream::TFileStream(const std::wstring& fileName, FileMode /*mode: fmCreate*/)
-    : file_(::CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+    : flushBeforeClose_(WritesMayFailAfterClose(ExtractFilePath(fileName))),
+      file_(::CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)) {
   if (!file_) throw EFCreateError(fileName, ::GetLastError());
-  flushBeforeClose_ = WritesMayFailAfterClose(ExtractFilePath(fileName));
 }
 
 void TFileStream::WriteBuffer(const void* data, std::size_t size) {

@@ -20,8 +20,8 @@ class TFileStream : public TStream {
   void Close();
 
  private:
+  bool flushBeforeClose_;
   UniqueFileHandle file_;
-  bool flushBeforeClose_ = false;
 };
 
 // CloseHandle and FlushFileBuffers, unless a test has put its own here to make them fail.

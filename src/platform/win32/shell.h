@@ -1,11 +1,28 @@
 #pragma once
-// The shell's "open" and friends, reached through one seam so that a test can see what the program
-// asks of the shell.
+// Opening a file in the program the desktop associates with it, and saying so when nothing opens
+// it. The shell's calls go through seams, so that a test can see what the program asks of it.
 
+#include <shlobj.h>
 #include <windows.h>
+
+#include <string>
 
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND owner, LPCWSTR verb, LPCWSTR file,
                                                 LPCWSTR parameters, LPCWSTR directory, INT show);
-
 // ShellExecuteW, unless a test has put its own recorder here.
 extern ShellExecuteFunction ShellExecuteCall;
+
+using OpenWithDialogFunction = HRESULT(WINAPI*)(HWND owner, const OPENASINFO* info);
+// SHOpenWithDialog (Vista and later), found at run time; where this Windows lacks it, a stand-in
+// that fails. A test may put its own here.
+extern OpenWithDialogFunction OpenWithDialogCall;
+
+// Asks the shell to "open" the file (owner window, no parameters or directory, SW_SHOW), which
+// returns without waiting for the program. Where no program is associated with the file's kind,
+// offers the system's "Open with" dialog; a cancel there is the user's answer. Throws EOpenError,
+// naming the file and the system's reason, when the file was not opened otherwise.
+void OpenInAssociatedProgram(HWND owner, const std::wstring& fileName);
+
+// The system error that a ShellExecute result of 32 or less stands for (SE_ERR_NOASSOC is
+// ERROR_NO_ASSOCIATION, ...).
+DWORD ShellExecuteError(INT_PTR result);

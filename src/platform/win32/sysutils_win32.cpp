@@ -13,6 +13,11 @@ bool FileExists(const std::wstring& fileName) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool DirectoryExists(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesCall(ExtendedLengthPath(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool SameFileName(std::wstring_view a, std::wstring_view b) {
   // The system's own upper-case table, as file systems use it.
   return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
@@ -40,4 +45,20 @@ std::wstring AnsiToWide(std::string_view text, unsigned codePage) {
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
   return wide;
+}
+
+std::wstring SysErrorMessage(std::uint32_t error, bool withFinalStop) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer ? buffer : L"", length);
+  if (buffer) ::LocalFree(buffer);
+  for (wchar_t& c : text) {
+    if (c == L'\r' || c == L'\n') c = L' ';
+  }
+  while (!text.empty() && text.back() == L' ') text.pop_back();
+  if (text.empty()) return L"error " + std::to_wstring(error);
+  if (!withFinalStop && text.back() == L'.') text.pop_back();
+  return text;
 }

@@ -1,0 +1,254 @@
+// The real clipboard: ANSI bytes, Unicode text saved with no character lost under both code pages,
+// and a clipboard held or never rendered by another program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "capture_files.h"
+#include "platform/clipbrd.h"
+#include "platform/exceptions.h"
+#include "support.h"
+
+using namespace test_support;
+
+namespace {
+
+TEST(Clipboard, GivesTheTextBytesUpToTheFirstNul) {
+  const struct {
+    std::string set;
+    std::string got;
+  } cases[] = {
+      {"a,b\nc,d", "a,b\nc,d"},
+      {"\x95\x5c\t\x83\x5c\r\n", "\x95\x5c\t\x83\x5c\r\n"},
+      {std::string("before\0after", 12), "before"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SetClipboardText(c.set);
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+    EXPECT_EQ(Clipboard()->AsText(), c.got);
+  }
+}
+
+TEST(Clipboard, NoTextWithAnImageOnly) {
+  SetClipboardImage();
+  EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
+  EXPECT_EQ(Clipboard()->AsText(), "");
+}
+
+// Another program's window on its own thread, which either holds the clipboard open or owns it
+// with CF_TEXT offered for rendering later, a rendering it then never does.
+class OtherClipboardUser {
+ public:
+  enum Mode { kHolds, kNeverRenders };
+  explicit OtherClipboardUser(Mode mode) : thread_([this, mode] { Run(mode); }) {
+    // Pumping: taking the clipboard over sends this thread's old owner window a message.
+    WaitUntil(
+        [this] {
+          MSG message;
+          while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+          return ready_.load();
+        },
+        std::chrono::seconds(5));
+  }
+  ~OtherClipboardUser() {
+    done_ = true;
+    thread_.join();
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  void Run(Mode mode) {
+    HWND window = ::CreateWindowExA(0, "STATIC", "other", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+    if (::OpenClipboard(window)) {
+      if (mode == kNeverRenders) {
+        ::EmptyClipboard();
+        ::SetClipboardData(CF_TEXT, nullptr);
+        ::CloseClipboard();
+      }
+      ready_ = true;
+    }
+    // Answers WM_RENDERFORMAT, as a static control does: with no data.
+    for (MSG message; !done_;) {
+      while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    if (mode == kHolds && ready_) ::CloseClipboard();
+    ::DestroyWindow(window);
+  }
+
+  std::atomic<bool> ready_{false}, done_{false};
+  std::thread thread_;
+};
+
+// Text that cannot be had is an error, never an empty capture.
+TEST(Clipboard, TextThatCannotBeHadIsAnError) {
+  const struct {
+    OtherClipboardUser::Mode mode;
+    const wchar_t* message;
+    const char* failedCall;
+    DWORD error;
+  } cases[] = {
+      {OtherClipboardUser::kHolds, L"clipboard is used by another program", "OpenClipboard",
+       ERROR_ACCESS_DENIED},
+      {OtherClipboardUser::kNeverRenders, L"text in clipboard cannot be read", "GetClipboardData",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.message));
+    SetClipboardText("before");
+    OtherClipboardUser other(c.mode);
+    ASSERT_TRUE(other.Ready());
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT)) << "text is offered";
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& read :
+         {+[] { Clipboard()->AsText(); }, +[] { Clipboard()->AsTextWithoutLoss(); }}) {
+      try {
+        read();
+        ADD_FAILURE() << "read";
+      } catch (const EClipboardError& error) {
+        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.FailedCall(), c.failedCall);
+        if (c.error != 0) {
+          EXPECT_EQ(error.LastError(), c.error);
+        }
+      }
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (c.mode == OtherClipboardUser::kHolds) {
+      EXPECT_GE(waited, std::chrono::milliseconds(2 * 1900)) << "each read waits about 2 s";
+    }
+  }
+  SetClipboardText("after");
+  EXPECT_EQ(Clipboard()->AsText(), "after");
+}
+
+// Clipboard managers hold the clipboard for moments after every change.
+TEST(Clipboard, ABriefHoldIsWaitedFor) {
+  SetClipboardText("waited for");
+  std::atomic<bool> holding{false};
+  std::thread holder([&] {
+    HWND window = ::CreateWindowExA(0, "STATIC", "holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+    if (::OpenClipboard(window)) {
+      holding = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ::CloseClipboard();
+    }
+    ::DestroyWindow(window);
+  });
+  WaitUntil([&] { return holding.load(); }, std::chrono::seconds(5));
+  const bool held = holding;
+  const AnsiString text = Clipboard()->AsText();
+  holder.join();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(text, "waited for");
+}
+
+// Run under code page 932 and under 1252. Text a Unicode program put on the clipboard is saved in
+// the code page where it holds every character exactly, and as UTF-8 after a byte-order mark
+// where it does not; an ANSI program's bytes are saved as they are.
+TEST(Clipboard, TextIsSavedWithNoCharacterLost) {
+  const std::string bom = "\xef\xbb\xbf";
+  const struct {
+    const char* what;
+    std::u16string unicode;  // put as CF_UNICODETEXT, unless empty
+    std::string ansi;        // put as CF_TEXT otherwise
+    std::string under932, under1252;
+  } cases[] = {
+      {"ASCII", u"a,b\nc", "", "a,b\r\nc\r\n", "a,b\r\nc\r\n"},
+      {"Japanese", u"\u91ce\u5bb6,\u8868", "", "\x96\xec\x89\xc6,\x95\x5c\r\n",
+       bom + "\xe9\x87\x8e\xe5\xae\xb6,\xe8\xa1\xa8\r\n"},
+      {"a best-fit character under 932", u"caf\u00e9", "", bom + "caf\xc3\xa9\r\n", "caf\xe9\r\n"},
+      {"best-fit characters under 1252", u"\u0141\u00f3d\u017a", "",
+       bom + "\xc5\x81\xc3\xb3"
+             "d\xc5\xba\r\n",
+       bom + "\xc5\x81\xc3\xb3"
+             "d\xc5\xba\r\n"},
+      {"a character outside the BMP", u"\U00020BB7\u91ce\u5bb6,\u2460", "",
+       bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n",
+       bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n"},
+      {"a lone surrogate", std::u16string{u'a', 0xD842, u'b'}, "",
+       bom + "a\xef\xbf\xbd"
+             "b\r\n",
+       bom + "a\xef\xbf\xbd"
+             "b\r\n"},
+      {"breaks and a NUL, fitting", std::u16string(u"a\r\nb\nc\rd\0e", 10), "",
+       "a\r\nb\r\nc\r\nd\r\n", "a\r\nb\r\nc\r\nd\r\n"},
+      {"breaks and a NUL, as UTF-8", std::u16string(u"\u00e9\n\r\u91ce\0x", 6), "",
+       bom + "\xc3\xa9\r\n\r\n\xe9\x87\x8e\r\n", bom + "\xc3\xa9\r\n\r\n\xe9\x87\x8e\r\n"},
+      {"ANSI bytes invalid in the code page", u"", "\x81\x20\xa0\xfd\xff\x81\x7f",
+       "\x81\x20\xa0\xfd\xff\x81\x7f\r\n", "\x81\x20\xa0\xfd\xff\x81\x7f\r\n"},
+  };
+  ASSERT_TRUE(::GetACP() == 932 || ::GetACP() == 1252) << "code page " << ::GetACP();
+  ScratchDir dir;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.unicode.empty()) {
+      SetClipboardText(c.ansi);
+    } else {
+      SetClipboardUnicodeText(c.unicode);
+    }
+    TStringList lines;
+    ReadClipboardText(lines);
+    const std::wstring name = CaptureFileName(dir / L"", ++number);
+    lines.SaveToFile(name);
+    const std::string saved = ReadBytes(name);
+    EXPECT_EQ(saved, ::GetACP() == 932 ? c.under932 : c.under1252);
+    if (saved.rfind(bom, 0) != 0) {
+      EXPECT_EQ(saved, ExpectedFileBytes(Clipboard()->AsText())) << "the bytes CF_TEXT gives";
+    }
+  }
+}
+
+// Run under code page 932 and under 1252. Whether the code page holds a text exactly is decided
+// as Windows documents the no-best-fit conversion: a text fits when converting it and back gives
+// it again. Random texts from the ranges where code pages differ, surrogates and lone halves too.
+TEST(Clipboard, TheCodePageDecisionAgreesWithARoundTrip) {
+  const std::pair<char16_t, char16_t> ranges[] = {
+      {0x20, 0x7E},     {0x80, 0xFF},     {0x100, 0x17F},   {0x2010, 0x2312}, {0x3000, 0x30FF},
+      {0x4E00, 0x4E80}, {0xAC00, 0xAC40}, {0xD800, 0xDFFF}, {0xE000, 0xE010}, {0xFF01, 0xFFEF},
+  };
+  const auto roundTrip = [](const std::u16string& text) -> std::optional<std::string> {
+    const auto wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    std::string ansi(text.size() * 2, '\0');
+    ansi.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+        CP_ACP, 0, wide, length, ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr)));
+    std::wstring back(text.size() * 2, L'\0');
+    back.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), back.data(),
+                              static_cast<int>(back.size()))));
+    if (back != std::wstring(wide, text.size())) return std::nullopt;
+    return ansi;
+  };
+  std::mt19937 random(20261212);
+  int fitting = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < length; ++i) {
+      // Mostly one range a text, as real text is; sometimes any.
+      const auto& [low, high] = ranges[(round + (random() % 4 == 0 ? random() : 0)) % 10];
+      text += static_cast<char16_t>(low + random() % (high - low + 1));
+    }
+    const std::optional<AnsiString> decided = ExactAnsiText(text);
+    const std::optional<std::string> reference = roundTrip(text);
+    std::string units;
+    for (const char16_t unit : text) units += " " + std::to_string(static_cast<unsigned>(unit));
+    ASSERT_EQ(decided.has_value(), reference.has_value()) << "units" << units;
+    if (decided) {
+      EXPECT_EQ(*decided, *reference) << "units" << units;
+      ++fitting;
+    }
+  }
+  EXPECT_GT(fitting, 100) << "too few texts fit for the test to show much";
+  EXPECT_LT(fitting, 2700) << "too few texts do not fit for the test to show much";
+}
+
+}  // namespace
