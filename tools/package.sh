@@ -4,7 +4,8 @@
 # Every entry is dated by SOURCE_DATE_EPOCH, or when that is unset by the time of the commit packed.
 # With a code-signing certificate set (MORVEL_SIGN_CERT and MORVEL_SIGN_KEY, or MORVEL_SIGN_PKCS12;
 # see packaging/sign.sh) both exes are signed before they are packed; without one the packages
-# are unsigned. Settings that cannot sign stop it with one line, before anything is built.
+# are unsigned. Settings that cannot sign stop it with one line, before anything is built. A run
+# that fails at any point leaves the dist/ of the last run that succeeded as it was.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,12 +15,14 @@ if [ -z "$epoch" ]; then
   echo "package: no commit to date the zips by: set SOURCE_DATE_EPOCH" >&2
   exit 1
 fi
-rm -rf dist dist.partial
 signing=$(packaging/sign.sh check)
-# Built aside and moved in whole: a failure leaves no dist/ at all.
+# Built aside and moved in whole: a failure leaves the old dist/ and no partial one.
+rm -rf dist.partial dist.previous
 trap 'rm -rf "$root/dist.partial"' EXIT
 mkdir dist.partial
 for preset in windows windows64; do
+  # Only this version's zip: one of an earlier version may lie in the build folder.
+  rm -f "build/$preset"/dist/*.zip
   packed=
   [ "$signing" = unsigned ] || packed=$root/build/$preset/signed/morvel.exe
   cmake --preset "$preset" -DMORVEL_SOURCE_DATE_EPOCH="$epoch" -DMORVEL_PACKED_EXE="$packed" >/dev/null
@@ -32,7 +35,9 @@ for preset in windows windows64; do
   cp "build/$preset"/dist/*.zip dist.partial/
 done
 (cd dist.partial && sha256sum -- *.zip >SHA256SUMS)
+[ ! -d dist ] || mv dist dist.previous
 mv dist.partial dist
+rm -rf dist.previous
 cat dist/SHA256SUMS
 if [ "$signing" = unsigned ]; then
   echo "package: the exes are unsigned (set MORVEL_SIGN_CERT and MORVEL_SIGN_KEY to sign them)"

@@ -2,7 +2,8 @@
 # Signing the release packages, in a copy of the tree whose unsigned packages were just built:
 # with a throwaway CA's certificate as PEM files and as PKCS#12, each signed exe verifies, strips
 # back to the unsigned build byte for byte and keeps its PE checksum valid; settings that cannot
-# sign fail with one line and leave no dist/.   signed_package_test.sh COPY
+# sign, and signing that fails, end it with one line and leave the last dist/ as it was; dist/
+# holds this version's zips only.   signed_package_test.sh COPY
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 copy=$(cd "$1" && pwd)
@@ -67,26 +68,43 @@ for way in pem pkcs12; do
   done
 done
 
-# Settings that cannot sign: one line, nothing built, no dist/.
+# Settings that cannot sign, and signing itself failing part-way (an osslsigncode that exits 1,
+# first on PATH): one line, and the last run's dist/ as it was, with no partial one beside it.
+mkdir "$scratch/failing-signer"
+printf '#!/bin/sh\necho "signing refused" >&2\nexit 1\n' >"$scratch/failing-signer/osslsigncode"
+chmod +x "$scratch/failing-signer/osslsigncode"
+dist_as_it_is() { (cd "$copy" && find dist -type f -exec sha256sum {} + | sort); }
 while IFS='|' read -r what settings wanted; do
+  before=$(dist_as_it_is)
   # shellcheck disable=SC2086
   status=$(package ${settings//@/$ca})
   expect "$what: package.sh fails" "$status" 1
   expect "$what: with one line" "$(wc -l <"$scratch/err")" 1
   expect "$what: that says why" "$(grep -c "$wanted" "$scratch/err")" 1
-  expect "$what: no dist/ is left" "$(ls -d "$copy"/dist* 2>/dev/null | wc -l)" 0
-done <<'CASES'
+  expect "$what: the last dist/ is as it was" "$(dist_as_it_is)" "$before"
+  expect "$what: no partial dist is left" "$(ls -d "$copy"/dist?* 2>/dev/null | wc -l)" 0
+done <<CASES
 a key that is not the certificate's|MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/other.key|the private key does not match the certificate
 a missing certificate|MORVEL_SIGN_CERT=@/missing.pem MORVEL_SIGN_KEY=@/signer.key|MORVEL_SIGN_CERT: no readable file
 a missing key|MORVEL_SIGN_CERT=@/signer.pem|MORVEL_SIGN_KEY is not set
 an expired certificate|MORVEL_SIGN_CERT=@/expired.pem MORVEL_SIGN_KEY=@/signer.key|the certificate expired on
 a wrong PKCS#12 password|MORVEL_SIGN_PKCS12=@/signer.p12 MORVEL_SIGN_PASSWORD_FILE=@/ca.pem|cannot be read (wrong password?)
+signing that fails part-way|PATH=$scratch/failing-signer:$PATH MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/signer.key|osslsigncode failed on .*: signing refused
 CASES
 
-# Without a certificate, unsigned as before, and said so.
+# Without a certificate, unsigned as before, and said so; a zip of an earlier version left in a
+# build folder is not packed.
+cp "$copy"/build/windows/dist/*-win32.zip "$copy/build/windows/dist/morvel-0.9.0-win32.zip"
 status=$(package)
 expect "unsigned: package.sh succeeds" "$status" 0
 expect "unsigned: it says so" "$(grep -c '^package: the exes are unsigned' "$scratch/out")" 1
+version=$(sed -n 's/^project(morvel VERSION \([0-9.]*\).*/\1/p' "$copy/CMakeLists.txt")
+expect "unsigned: dist/ holds this version's zips and their sums only" \
+  "$(ls "$copy/dist" | LC_ALL=C sort | paste -sd ' ')" \
+  "SHA256SUMS morvel-$version-win32.zip morvel-$version-win64.zip"
+expect "unsigned: SHA256SUMS lists them" "$(cut -d ' ' -f 3 "$copy/dist/SHA256SUMS" | paste -sd ' ')" \
+  "morvel-$version-win32.zip morvel-$version-win64.zip"
+expect "unsigned: no zip of another version" "$(ls "$copy/dist" | grep -c 0.9.0)" 0
 for build in windows:win32 windows64:win64; do
   zipped_exe "$copy"/dist/*-"${build#*:}".zip "$scratch/unsigned.exe"
   expect "unsigned ${build#*:}: the zip holds the exe as built" \

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -350,7 +351,9 @@ MessageBoxSeen ReadMessageBox(HWND box) {
     const LONG style = ::GetWindowLongA(child, GWL_STYLE);
     if (std::string(name) == "Static" && (style & SS_TYPEMASK) == SS_ICON &&
         ::IsWindowVisible(child)) {
-      seen.icon = MatchIcon(child);
+      // Read once the box has painted it, which under load may be a while after it shows.
+      WaitUntil([&] { return (seen.icon = MatchIcon(child)) != nullptr; },
+                std::chrono::seconds(10));
     }
   }
   return seen;
@@ -374,11 +377,24 @@ std::future<MessageBoxSeen> DismissNextMessageBox() {
         },
         std::chrono::seconds(60));
     if (!box) return MessageBoxSeen{};
-    ::Sleep(200);  // painted, so that its icon can be read
     const MessageBoxSeen seen = ReadMessageBox(box);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     return seen;
   });
+}
+
+bool ProcessRunning(const wchar_t* exeName) {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool running = false;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !running;
+       more = ::Process32NextW(snapshot, &entry)) {
+    running = ::lstrcmpiW(entry.szExeFile, exeName) == 0;
+  }
+  ::CloseHandle(snapshot);
+  return running;
 }
 
 }  // namespace test_support

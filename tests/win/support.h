@@ -101,6 +101,9 @@ class Process {
   PROCESS_INFORMATION info_{};
 };
 
+// True while a process of that exe name ("csv_recorder.exe") runs.
+bool ProcessRunning(const wchar_t* exeName);
+
 // The process's top-level windows of a class ("#32770" for message boxes).
 std::vector<HWND> TopWindows(DWORD processId, const char* className);
 std::string WindowText(HWND window);

@@ -8,6 +8,7 @@ if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ] || [ -z "${WINELOADER:-}" ]
   echo "run-in-wine: no Wine session; run the tests through tools/test.sh" >&2
   exit 2
 fi
+[ -n "${MORVEL_SERVER_ENSURED:-}" ] || "$(dirname "$0")/ensure-server.sh"
 # Through env, so that this shell itself never tries the locale (glibc need not have it).
 exec env WINEDEBUG="${MORVEL_WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=" \
   LC_ALL="${MORVEL_TEST_LOCALE:-ja_JP.UTF-8}" "$WINELOADER" "$@"

@@ -7,8 +7,8 @@
 #                               a step that fails ends it non-zero with one line naming the step
 #   session.sh stop DIR
 # The loader is named explicitly: Debian's wine wrapper prefers the 32-bit one even where the
-# kernel cannot run it. MORVEL_WINE32_LOADER and MORVEL_WINE64_LOADER replace the loaders (to test
-# the check and the start's failures).
+# kernel cannot run it. MORVEL_WINE32_LOADER, MORVEL_WINE64_LOADER and MORVEL_WINESERVER replace
+# the loaders and the server (to test the check and the start's failures).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -49,7 +49,7 @@ fail() {
 # programs ("Bad EXE format"). Each step says when it fails: the caller runs this under "if !",
 # where set -e does not stop it.
 make_prefix() {
-  local dir=$1 wine=("$here/run-in-wine.sh") reg
+  local dir=$1 wine=(env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh") reg
   rm -rf "$WINEPREFIX" || return 1
   "${wine[@]}" wineboot.exe -i </dev/null >"$dir/wineboot.log" 2>&1 || return 1
   "$WINESERVER" -w || return 1
@@ -71,7 +71,7 @@ start() {
   mkdir -p "$dir"
   export WINEPREFIX=$dir/wineprefix-$arch WINEARCH=$arch WINELOADER=$loader
   # One server for either loader: the 64-bit one where it is installed, as Debian's wrapper does.
-  WINESERVER=/usr/lib/wine/wineserver64
+  WINESERVER=${MORVEL_WINESERVER:-/usr/lib/wine/wineserver64}
   [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver32
   export WINESERVER
   if [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then
@@ -86,7 +86,8 @@ start() {
     echo "$display" >"$dir/xvfb.display"
   fi
   export DISPLAY=$display
-  local wine=("$here/run-in-wine.sh")
+  # The prefix's set-up waits for its server to end: nothing may start a persistent one meanwhile.
+  local wine=(env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh")
   if [ ! -f "$WINEPREFIX/.morvel-ready" ]; then
     if ! make_prefix "$dir"; then
       "$WINESERVER" -k 2>/dev/null || true
@@ -99,8 +100,12 @@ start() {
   # \\morvelhost\share: a network share's path, for the tests of captures by UNC path.
   mkdir -p "$dir/share" "$WINEPREFIX/dosdevices/unc/morvelhost"
   ln -sfn "$dir/share" "$WINEPREFIX/dosdevices/unc/morvelhost/share"
-  # Keeps the server, and with it the clipboard, alive between test programs.
-  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  # Keeps the server, and with it the clipboard, alive between test programs. A server still up
+  # (the prefix's set-up, an earlier run's) would stay as it was, quitting once its programs end:
+  # this one must be started persistent.
+  "$WINESERVER" -k 2>/dev/null || true
+  "$WINESERVER" -w 2>/dev/null || true
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || fail "the wineserver could not be started"
   # Wine's own background processes (services, the desktop) start with the first program and
   # would inherit its output, keeping a test runner waiting for it to close: start them here.
   "${wine[@]}" explorer.exe /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &

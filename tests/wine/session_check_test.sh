@@ -36,27 +36,57 @@ expect "the start says which step failed" \
   "$(grep -c 'win64 Wine prefix could not be made (wineboot.exe -i, twice)' <<<"$why")" 1
 expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/dev/null | grep -c ready)" 0
 
-# A step inside the prefix set-up that fails is noticed, though the set-up runs where set -e is
-# off: a loader whose wineboot leaves a file where the fonts folder goes, and which otherwise
-# answers every call as a good prefix would. Each "wineboot.exe -i" is counted: a half-made
-# prefix is made once more, and only once.
+# Each step inside the prefix set-up that fails is noticed, though the set-up runs where set -e is
+# off: a loader and a server that answer every call as for a good prefix, but for the one step
+# named. Each "wineboot.exe -i" is counted: a half-made prefix is made once more, and only once.
 cat >"$scratch/wine64" <<'LOADER'
 #!/bin/sh
 case "$1 ${2:-}" in
   "--version "*) exit 0 ;;
   "wineboot.exe -i")
     echo boot >>"$MORVEL_FAKE_BOOTS"
-    mkdir -p "$WINEPREFIX/drive_c/windows" && : >"$WINEPREFIX/drive_c/windows/Fonts" ;;
-  "winepath.exe "*) echo 'Z:\\x.reg' ;;
+    : >"$MORVEL_FAKE_WAITS"
+    mkdir -p "$WINEPREFIX/drive_c/windows"
+    case $MORVEL_FAKE_FAILING in
+      fonts-folder) : >"$WINEPREFIX/drive_c/windows/Fonts" ;;
+      # A folder where each font goes: the copy cannot write them.
+      fonts-copy) for font in /usr/share/wine/fonts/*; do
+          mkdir -p "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}"
+        done ;;
+    esac
+    exit 0 ;;
+  "winepath.exe "*) [ "$MORVEL_FAKE_FAILING" != winepath ] && echo 'Z:\\x.reg' ;;
+  "regedit.exe "*) [ "$MORVEL_FAKE_FAILING" != regedit ] ;;
   "reg.exe "*) echo LogPixels ;;
+  *) exit 0 ;;
 esac
-exit 0
 LOADER
+cat >"$scratch/wineserver" <<'SERVER'
+#!/bin/sh
+[ "$1" = -w ] || exit 0
+echo wait >>"$MORVEL_FAKE_WAITS"
+[ "$MORVEL_FAKE_FAILING" != "server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")" ]
+SERVER
+chmod +x "$scratch/wineserver"
+for step in fonts-folder fonts-copy winepath regedit server-wait-1 server-wait-2; do
+  session=$scratch/session-$step
+  status=0
+  why=$(MORVEL_FAKE_FAILING=$step MORVEL_FAKE_BOOTS=$scratch/boots-$step \
+    MORVEL_FAKE_WAITS=$scratch/waits-$step MORVEL_WINE64_LOADER=$scratch/wine64 \
+    MORVEL_WINESERVER=$scratch/wineserver \
+    bash "$here/session.sh" start "$session" win64 2>&1 >/dev/null) || status=$?
+  bash "$here/session.sh" stop "$session"
+  expect "$step: a failed step inside the set-up fails the start" "$status" 1
+  expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
+  expect "$step: the prefix was made twice" "$(wc -l <"$scratch/boots-$step" 2>/dev/null || echo 0)" 2
+done
+# The same loader and server with no step failing: the start succeeds, so each case above failed
+# for its own step.
 status=0
-why=$(MORVEL_FAKE_BOOTS=$scratch/boots MORVEL_WINE64_LOADER=$scratch/wine64 \
-  bash "$here/session.sh" start "$scratch/session2" win64 2>&1 >/dev/null) || status=$?
-bash "$here/session.sh" stop "$scratch/session2"
-expect "a failed step inside the set-up fails the start" "$status" 1
-expect "the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
-expect "the prefix was made twice" "$(wc -l <"$scratch/boots" 2>/dev/null || echo 0)" 2
+MORVEL_FAKE_FAILING=none MORVEL_FAKE_BOOTS=$scratch/boots-none MORVEL_FAKE_WAITS=$scratch/waits-none \
+  MORVEL_WINE64_LOADER=$scratch/wine64 MORVEL_WINESERVER=$scratch/wineserver \
+  bash "$here/session.sh" start "$scratch/session-none" win64 >/dev/null 2>&1 || status=$?
+MORVEL_WINESERVER=$scratch/wineserver bash "$here/session.sh" stop "$scratch/session-none"
+expect "no step failing: the start succeeds" "$status" 0
+expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
 exit $failed

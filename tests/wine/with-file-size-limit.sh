@@ -5,9 +5,12 @@ set -euo pipefail
 limit=$1
 shift
 trap '' XFSZ
-# The session's server must be running before the limit: one started under it could not save the
-# registry ("File too large"). Exits 2, doing nothing, when it runs already.
-if [ -n "${WINESERVER:-}" ]; then "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true; fi
+# The session's server and its services must be running before the limit: one started under it
+# could not save the registry ("File too large").
+if [ -n "${WINESERVER:-}" ]; then
+  "$(dirname "$0")/ensure-server.sh"
+  export MORVEL_SERVER_ENSURED=1
+fi
 ulimit -f "$limit"
 export MORVEL_FILE_SIZE_LIMIT_KIB=$limit
 exec "$@"
