@@ -12,7 +12,7 @@ arch=$(bash tests/wine/session.sh pick)
 preset=windows
 [ "$arch" = win64 ] && preset=windows64
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target morvel set_clipboard csv_recorder
+cmake --build --preset "$preset" --target morvel set_clipboard csv_recorder verify_trust
 build=$root/build/$preset
 exe=$build/bin/morvel.exe
 echo "running the $arch build: $exe"
@@ -40,7 +40,9 @@ records=$folder/opened
 mkdir -p "$folder" "$records"
 rm -f "$records"/*
 cp "$exe" "$folder/morvel.exe"
-recorder=$(windows_path "$build/tests/helpers/csv_recorder.exe")
+# MORVEL_RUN_CSV_PROGRAM puts another program there (to test this script with one that never
+# records).
+recorder=$(windows_path "${MORVEL_RUN_CSV_PROGRAM:-$build/tests/helpers/csv_recorder.exe}")
 cat >"$session/csv.reg" <<REG
 Windows Registry Editor Version 5.00
 

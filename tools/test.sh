@@ -53,4 +53,6 @@ for arch in win32 win64; do
   session=
 done
 
+# The display-less run of tools/run.sh, as a user without a display meets it.
+bash tests/wine/run_script_test.sh
 tests/release/reproducible.sh

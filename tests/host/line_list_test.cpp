@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,14 +52,19 @@ const std::vector<BreakCase>& BreakCases() {
   return cases;
 }
 
+// The text in a heap buffer of exactly its size (a string has a NUL and spare room after it), so
+// that a read past its end fails under the address sanitizer.
 std::string Convert(const std::string& text, std::size_t blockSize) {
+  const std::unique_ptr<char[]> exact(new char[text.size()]);
+  text.copy(exact.get(), text.size());
   std::vector<char> block(blockSize);
   std::string out;
   std::size_t largest = 0;
-  WriteLinesWithCrLf(text, block.data(), block.size(), [&](const char* data, std::size_t size) {
-    largest = std::max(largest, size);
-    out.append(data, size);
-  });
+  WriteLinesWithCrLf(std::string_view(exact.get(), text.size()), block.data(), block.size(),
+                     [&](const char* data, std::size_t size) {
+                       largest = std::max(largest, size);
+                       out.append(data, size);
+                     });
   EXPECT_LE(largest, blockSize);
   return out;
 }
@@ -113,6 +119,21 @@ TEST_P(LineBreaks, AgreesWithAPlainConversionOnRandomTexts) {
     std::string text(random() % 80, ' ');
     for (char& c : text) c = alphabet[random() % sizeof alphabet];
     ASSERT_EQ(Convert(text, 5), ReferenceConversion(text)) << testing::PrintToString(text);
+  }
+}
+
+// Texts of every length across a few scan steps, plain or with a break at either end, each in a
+// buffer of exactly its size: a scan that reads a byte too far fails under the address sanitizer.
+TEST_P(LineBreaks, ReadsNothingPastTheTextAtAnyLength) {
+  for (std::size_t length = 0; length <= 64; ++length) {
+    const std::string plain(length, 'a');
+    for (const std::string& text :
+         {plain, "\r" + plain, plain + "\r", plain + "\n", "\n" + plain + "\r\n"}) {
+      ASSERT_EQ(Convert(text, 1u << 20), ReferenceConversion(text)) << testing::PrintToString(text);
+    }
+    const std::unique_ptr<char[]> exact(new char[length]);
+    plain.copy(exact.get(), length);
+    EXPECT_EQ(FindEitherByte(exact.get(), length, '\r', '\n'), length);
   }
 }
 

@@ -110,6 +110,30 @@ TEST(CaptureFiles, ANameTakenSinceTheSearchIsSkippedNotReplaced) {
   EXPECT_EQ(ReadBytes(dir / "temp3.csv"), "mine\r\n");
 }
 
+int entriesBeforeTheLinkFails = 0;
+BOOL WINAPI FindNextFailingPartWay(HANDLE search, LPWIN32_FIND_DATAW found) {
+  if (--entriesBeforeTheLinkFails < 0) {
+    ::SetLastError(ERROR_NETNAME_DELETED);
+    return FALSE;
+  }
+  return ::FindNextFileW(search, found);
+}
+
+// A share that drops part-way through a listing has not listed the folder: the names are tested
+// one by one instead, and the number is the same.
+TEST(CaptureFiles, AListingCutShortIsNotTakenAsWhole) {
+  FileRequestCounter requests;
+  ScratchDir dir;
+  for (int n = 1; n <= 5; ++n) WriteBytes(dir / ("temp" + std::to_string(n) + ".csv"), "");
+  ScopedSeam next(FindNextFileCall, &FindNextFailingPartWay);
+  entriesBeforeTheLinkFails = 2;
+  EXPECT_EQ(FirstFreeCaptureNumberByListing(dir / L"", 1), std::nullopt);
+  entriesBeforeTheLinkFails = 2;
+  requests.Reset();
+  EXPECT_EQ(FirstFreeCaptureNumber(dir / L""), 6);
+  EXPECT_EQ(requests.attributes, 6) << "tested name by name";
+}
+
 DWORD WINAPI AttributesThatCannotBeRead(LPCWSTR) {
   ::SetLastError(ERROR_ACCESS_DENIED);
   return INVALID_FILE_ATTRIBUTES;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/forms.h"
+#include "platform/win32/system_function.h"
 #include "support.h"
 
 namespace {
@@ -164,6 +165,28 @@ DpiLayout ExpectedLayout(int dpi) {
     return ::MulDiv(value, h, 12);
   };
   return {fontHeight, {scale(125), scale(28)}, {scale(40), 0, scale(40 + 81), scale(25)}};
+}
+
+std::vector<HWND> frameScalingAskedFor;
+BOOL WINAPI RecordFrameScaling(HWND window) {
+  frameScalingAskedFor.push_back(window);
+  return TRUE;
+}
+FARPROC WINAPI GetProcAddressSeeingFrameScaling(HMODULE module, LPCSTR name) {
+  if (module == ::GetModuleHandleW(L"user32.dll") && HIWORD(reinterpret_cast<ULONG_PTR>(name)) &&
+      std::string(name) == "EnableNonClientDpiScaling") {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&RecordFrameScaling));
+  }
+  return ::GetProcAddress(module, name);
+}
+
+// Per-monitor v1 windows (Windows 10 1607) ask for frames drawn at their monitor's dpi while they
+// are made; Wine's function shows nothing, so it is seen through the lookup.
+TEST(Form, AsksForFrameScalingOnceWhileItsWindowIsMade) {
+  test_support::ScopedSeam lookup(GetProcAddressCall, &GetProcAddressSeeingFrameScaling);
+  frameScalingAskedFor.clear();
+  TDescribedAsMorvel form;
+  EXPECT_EQ(frameScalingAskedFor, std::vector<HWND>{form.Handle()}) << "the form's, not a button's";
 }
 
 TEST(Form, FollowsDpiChangesWithoutDrift) {

@@ -25,7 +25,8 @@ std::wstring DecodeFaceName(const TFont& font) {
 // they ask for it while being created; v2 windows have it anyway, and older Windows lacks the call.
 void EnableFrameScaling(HWND window) {
   using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
-  static const auto enableNonClientDpiScaling =
+  // Looked up for each window, which is made once: no cache to outlive a test's seam.
+  const auto enableNonClientDpiScaling =
       SystemFunction<EnableNonClientDpiScalingFunction>(L"user32.dll", "EnableNonClientDpiScaling");
   if (enableNonClientDpiScaling) enableNonClientDpiScaling(window);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 LoadLibraryExFunction LoadLibraryExCall = &::LoadLibraryExW;
+GetProcAddressFunction GetProcAddressCall = &::GetProcAddress;
 
 HMODULE LoadSystemLibrary(const wchar_t* dll) {
   if (HMODULE module = LoadLibraryExCall(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;

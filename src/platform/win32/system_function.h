@@ -11,12 +11,16 @@ HMODULE LoadSystemLibrary(const wchar_t* dll);
 using LoadLibraryExFunction = HMODULE(WINAPI*)(LPCWSTR fileName, HANDLE reserved, DWORD flags);
 extern LoadLibraryExFunction LoadLibraryExCall;
 
+// GetProcAddress, unless a test has put its own here to see which functions are looked up.
+using GetProcAddressFunction = FARPROC(WINAPI*)(HMODULE module, LPCSTR name);
+extern GetProcAddressFunction GetProcAddressCall;
+
 // The function, or null where this Windows lacks it. The DLL is taken from the system folder only.
 template <class Function>
 Function SystemFunction(const wchar_t* dll, const char* name) {
   HMODULE module = ::GetModuleHandleW(dll);
   if (!module) module = LoadSystemLibrary(dll);
   return module ? reinterpret_cast<Function>(
-                      reinterpret_cast<void (*)()>(::GetProcAddress(module, name)))
+                      reinterpret_cast<void (*)()>(GetProcAddressCall(module, name)))
                 : nullptr;
 }
