@@ -94,7 +94,8 @@ CASES
 
 # Without a certificate, unsigned as before, and said so; a zip of an earlier version left in a
 # build folder is not packed.
-cp "$copy"/build/windows/dist/*-win32.zip "$copy/build/windows/dist/morvel-0.9.0-win32.zip"
+mkdir -p "$copy/build/windows/dist"
+cp "$copy"/dist/*-win32.zip "$copy/build/windows/dist/morvel-0.9.0-win32.zip"
 status=$(package)
 expect "unsigned: package.sh succeeds" "$status" 0
 expect "unsigned: it says so" "$(grep -c '^package: the exes are unsigned' "$scratch/out")" 1
