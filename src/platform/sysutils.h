@@ -43,7 +43,8 @@ bool FindFiles(const std::wstring& directory, const wchar_t* pattern,
                const std::function<void(const std::wstring& name, bool isDirectory)>& found);
 
 // The system's own text for an error code, in the user's language, on one line; without its final
-// full stop when asked (for a report that adds one). "error N" where the system has no text.
+// full stop ("." or "。") when asked, for a report that adds one. "error N" where the system has
+// no text.
 std::wstring SysErrorMessage(std::uint32_t error, bool withFinalStop = true);
 
 // Code-page text as UTF-16, for showing it or naming a font: in the system's ANSI code page (0),

@@ -52,7 +52,7 @@ class OtherClipboardUser {
           while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
           return ready_.load();
         },
-        std::chrono::seconds(5));
+        std::chrono::seconds(30));
   }
   ~OtherClipboardUser() {
     done_ = true;
@@ -64,7 +64,10 @@ class OtherClipboardUser {
   void Run(Mode mode) {
     HWND window = ::CreateWindowExA(0, "STATIC", "other", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     nullptr, nullptr);
-    if (::OpenClipboard(window)) {
+    // Wine's desktop reads the clipboard out to X after each change, holding it for a moment:
+    // ready once it is this thread's, however long that takes.
+    if (WaitUntil([&] { return done_ || ::OpenClipboard(window); }, std::chrono::seconds(20)) &&
+        !done_) {
       if (mode == kNeverRenders) {
         ::EmptyClipboard();
         ::SetClipboardData(CF_TEXT, nullptr);

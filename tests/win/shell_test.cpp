@@ -104,7 +104,8 @@ TEST(SysErrorMessage, IsTheSystemsTextOnOneLine) {
     EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos);
     EXPECT_NE(text.back(), L' ');
     const std::wstring withoutStop = SysErrorMessage(error, false);
-    EXPECT_NE(withoutStop.back(), L'.');
+    EXPECT_EQ(std::wstring(L".\u3002").find(withoutStop.back()), std::wstring::npos);
+    EXPECT_EQ(withoutStop.size() + 1, text.size()) << "one full stop less";
     EXPECT_EQ(text.rfind(withoutStop, 0), 0u) << "the same text";
   }
   EXPECT_EQ(SysErrorMessage(0x2000FFFF), L"error 536936447") << "a code the system has no text for";

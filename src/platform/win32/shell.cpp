@@ -14,11 +14,7 @@ HRESULT WINAPI OpenWithDialogOfThisWindows(HWND owner, const OPENASINFO* info) {
                         : HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
 }
 
-}  // namespace
-
-ShellExecuteFunction ShellExecuteCall = &::ShellExecuteW;
-OpenWithDialogFunction OpenWithDialogCall = &OpenWithDialogOfThisWindows;
-
+// The system error that a ShellExecute result of 32 or less stands for.
 DWORD ShellExecuteError(INT_PTR result) {
   switch (result) {
     case 0:
@@ -41,7 +37,13 @@ DWORD ShellExecuteError(INT_PTR result) {
   }
 }
 
+}  // namespace
+
+ShellExecuteFunction ShellExecuteCall = &::ShellExecuteW;
+OpenWithDialogFunction OpenWithDialogCall = &OpenWithDialogOfThisWindows;
+
 void OpenInAssociatedProgram(HWND owner, const std::wstring& fileName) {
+  ::SetLastError(ERROR_SUCCESS);
   const INT_PTR result = reinterpret_cast<INT_PTR>(
       ShellExecuteCall(owner, L"open", fileName.c_str(), L"", L"", SW_SHOW));
   if (result > 32) return;

@@ -22,7 +22,3 @@ extern OpenWithDialogFunction OpenWithDialogCall;
 // offers the system's "Open with" dialog; a cancel there is the user's answer. Throws EOpenError,
 // naming the file and the system's reason, when the file was not opened otherwise.
 void OpenInAssociatedProgram(HWND owner, const std::wstring& fileName);
-
-// The system error that a ShellExecute result of 32 or less stands for (SE_ERR_NOASSOC is
-// ERROR_NO_ASSOCIATION, ...).
-DWORD ShellExecuteError(INT_PTR result);

@@ -59,6 +59,7 @@ std::wstring SysErrorMessage(std::uint32_t error, bool withFinalStop) {
   }
   while (!text.empty() && text.back() == L' ') text.pop_back();
   if (text.empty()) return L"error " + std::to_wstring(error);
-  if (!withFinalStop && text.back() == L'.') text.pop_back();
+  // Japanese texts end with an ideographic full stop.
+  if (!withFinalStop && (text.back() == L'.' || text.back() == L'\u3002')) text.pop_back();
   return text;
 }
