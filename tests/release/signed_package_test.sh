@@ -11,15 +11,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 ca=$scratch/ca
 bash "$here/make_test_ca.sh" "$ca"
-passed=0 failed=0
-expect() {
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    echo "signing: FAILED: $1: got '$2', wanted '$3'"
-    failed=$((failed + 1))
-  fi
-}
+expect_label="signing"
+source "$here/../common/expect.sh"
 package() {
   local status=0
   (cd "$copy" && env -u MORVEL_SIGN_CERT -u MORVEL_SIGN_KEY -u MORVEL_SIGN_PKCS12 \
@@ -111,5 +104,4 @@ for build in windows:win32 windows64:win64; do
   expect "unsigned ${build#*:}: the zip holds the exe as built" \
     "$(cmp -s "$scratch/unsigned.exe" "$copy/build/${build%:*}/bin/morvel.exe" && echo same)" same
 done
-echo "signing: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+expect_summary

@@ -6,15 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passed=0 failed=0
-expect() {
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1))
-  else
-    echo "run script: FAILED: $1: got '$2', wanted '$3'"
-    failed=$((failed + 1))
-  fi
-}
+expect_label="run script"
+source "$root/tests/common/expect.sh"
 preset=windows
 [ "$(bash "$root/tests/wine/session.sh" pick 2>/dev/null)" = win64 ] && preset=windows64
 
@@ -33,5 +26,4 @@ env -u DISPLAY MORVEL_RUN_CSV_PROGRAM="$root/build/$preset/tests/helpers/verify_
 expect "a run whose shell request never comes fails" "$status" 1
 expect "with one line of its own" "$(grep -c "^run:" "$scratch/err")" 1
 expect "that says so" "$(grep -c 'was made, but the shell was never asked to open it' "$scratch/err")" 1
-echo "run script: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+expect_summary
