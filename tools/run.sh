@@ -12,7 +12,7 @@ arch=$(bash tests/wine/session.sh pick)
 preset=windows
 [ "$arch" = win64 ] && preset=windows64
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target morvel set_clipboard csv_recorder verify_trust
+cmake --build --preset "$preset" --target morvel set_clipboard csv_recorder
 build=$root/build/$preset
 exe=$build/bin/morvel.exe
 echo "running the $arch build: $exe"

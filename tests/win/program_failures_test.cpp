@@ -6,8 +6,6 @@
 #include "program_fixture.h"
 
 using namespace program_test;
-using namespace test_support;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -17,9 +15,7 @@ class NoProgramForCsv {
   NoProgramForCsv() {
     EXPECT_EQ(::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.csv"), ERROR_SUCCESS);
   }
-  ~NoProgramForCsv() {
-    SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.csv", "morveltest.csv");
-  }
+  ~NoProgramForCsv() { Program::RegisterRecorderForCsv(); }
 };
 
 // Wine's shell says so at once and has no "Open with" dialog, so the message comes, naming the

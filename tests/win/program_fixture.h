@@ -49,13 +49,16 @@ class ScreenDpi {
 };
 
 class Program : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    // The shell opens ".csv" with the recorder, as it would with the user's spreadsheet.
+ public:
+  // The shell opens ".csv" with the recorder, as it would with the user's spreadsheet.
+  static void RegisterRecorderForCsv() {
     SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.csv", "morveltest.csv");
     SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Classes\\morveltest.csv\\shell\\open\\command",
                       "\"" + kRecorder + "\" open \"%1\"");
   }
+
+ protected:
+  static void SetUpTestSuite() { RegisterRecorderForCsv(); }
 
   void SetUp() override {
     std::string records = records_.Path();

@@ -4,8 +4,6 @@
 #include "program_fixture.h"
 
 using namespace program_test;
-using namespace test_support;
-using namespace std::chrono_literals;
 
 namespace {
 

@@ -20,6 +20,7 @@ expect "it shows the lines, tabs and CR LF made visible" \
 expect "it shows what the shell was asked" \
   "$(grep -c '^the shell was asked to: open ".*temp[0-9]*\.csv"$' "$scratch/out")" 1
 
+cmake --build --preset "$preset" --target verify_trust >/dev/null
 status=0
 env -u DISPLAY MORVEL_RUN_CSV_PROGRAM="$root/build/$preset/tests/helpers/verify_trust.exe" \
   "$root/tools/run.sh" >"$scratch/out" 2>"$scratch/err" || status=$?

@@ -8,10 +8,8 @@ trap 'rm -rf "$scratch"' EXIT
 # An ELF header the kernel refuses: the same "Exec format error" as a 32-bit loader there.
 printf '\177ELF\001\001\001\000garbage' >"$scratch/wine"
 chmod +x "$scratch/wine"
-failed=0
-expect() {
-  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: got '$2', wanted '$3'"; failed=1; fi
-}
+expect_label="session check"
+source "$here/../common/expect.sh"
 
 status=0
 why=$(MORVEL_WINE32_LOADER=$scratch/wine bash "$here/session.sh" check win32) || status=$?
@@ -89,4 +87,4 @@ MORVEL_FAKE_FAILING=none MORVEL_FAKE_BOOTS=$scratch/boots-none MORVEL_FAKE_WAITS
 MORVEL_WINESERVER=$scratch/wineserver bash "$here/session.sh" stop "$scratch/session-none"
 expect "no step failing: the start succeeds" "$status" 0
 expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
-exit $failed
+expect_summary
