@@ -24,7 +24,8 @@ bin=build/$preset
 session=$root/$bin/bench-session
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; bash tests/wine/session.sh stop "$session"' EXIT
-session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
+session_env=$(bash tests/wine/session.sh start "$session" "$arch" \
+  "$bin/tests/helpers/desktop_keeper.exe") || exit 1
 eval "$session_env"
 cp "$bin/bin/morvel.exe" "$scratch/"
 echo "bench: $arch build"

@@ -12,7 +12,7 @@ arch=$(bash tests/wine/session.sh pick)
 preset=windows
 [ "$arch" = win64 ] && preset=windows64
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target morvel set_clipboard csv_recorder
+cmake --build --preset "$preset" --target morvel set_clipboard csv_recorder desktop_keeper
 build=$root/build/$preset
 exe=$build/bin/morvel.exe
 echo "running the $arch build: $exe"
@@ -28,7 +28,8 @@ fi
 
 session=$build/run-session
 trap 'bash tests/wine/session.sh stop "$session"' EXIT
-session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
+session_env=$(bash tests/wine/session.sh start "$session" "$arch" \
+  "$build/tests/helpers/desktop_keeper.exe") || exit 1
 eval "$session_env"
 wine=(tests/wine/run-in-wine.sh)
 windows_path() { "${wine[@]}" winepath.exe -w "$1" 2>/dev/null | tr -d '\r'; }

@@ -39,7 +39,8 @@ for arch in win32 win64; do
   fi
   session=$root/build/$preset/wine-session
   # Its own line says which step failed; a suite without its session would only fail obscurely.
-  session_env=$(bash tests/wine/session.sh start "$session" "$arch") || exit 1
+  session_env=$(bash tests/wine/session.sh start "$session" "$arch" \
+    "build/$preset/tests/helpers/desktop_keeper.exe") || exit 1
   eval "$session_env"
   ctest --preset "$preset" --timeout 600
   # The clang build's suite on the first architecture that runs here (the 32-bit one where it can).

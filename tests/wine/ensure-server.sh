@@ -3,11 +3,12 @@
 # has to start a new one (the session's went away), Wine's background services (services.exe,
 # winedevice.exe, ...) are started here too, away from the caller's output: started by the
 # program, they would inherit its output and keep a test runner waiting on it until the server
-# ends, long after the test.
+# ends, long after the test. The session's desktop keeper went with the old server: it comes back.
 set -euo pipefail
 [ -n "${WINESERVER:-}" ] || exit 0
+here=$(cd "$(dirname "$0")" && pwd)
 # Exits 2, doing nothing, when the server runs already.
 if "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
-  MORVEL_SERVER_ENSURED=1 "$(dirname "$0")/run-in-wine.sh" wineboot.exe </dev/null >/dev/null 2>&1 ||
-    true
+  MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" wineboot.exe </dev/null >/dev/null 2>&1 || true
+  if [ -n "${MORVEL_DESKTOP_KEEPER:-}" ]; then "$here/keep-desktop.sh"; fi
 fi

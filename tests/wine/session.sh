@@ -3,8 +3,11 @@
 # given architecture with a virtual desktop, Japanese fonts and a running wineserver.
 #   session.sh check ARCH       exits 0 when this host can run ARCH (win32 or win64), else says why
 #   session.sh pick             prints win32 where this host runs it, else win64 (saying why)
-#   session.sh start DIR ARCH   prints the variables to export (DISPLAY, WINEPREFIX, WINELOADER, ...);
-#                               a step that fails ends it non-zero with one line naming the step
+#   session.sh start DIR ARCH KEEPER
+#                               prints the variables to export (DISPLAY, WINEPREFIX, WINELOADER, ...);
+#                               a step that fails ends it non-zero with one line naming the step.
+#                               KEEPER is the desktop keeper's exe (tests/helpers/desktop_keeper),
+#                               kept running on the session's desktop until stop
 #   session.sh stop DIR
 # The loader is named explicitly: Debian's wine wrapper prefers the 32-bit one even where the
 # kernel cannot run it. MORVEL_WINE32_LOADER, MORVEL_WINE64_LOADER and MORVEL_WINESERVER replace
@@ -66,8 +69,9 @@ make_prefix() {
 }
 
 start() {
-  local dir=$1 arch=$2 loader display number fd
+  local dir=$1 arch=$2 keeper=$3 loader display number fd why
   loader=$(loader_for "$arch")
+  [ -f "$keeper" ] || fail "no desktop keeper at $keeper: build it first"
   mkdir -p "$dir"
   export WINEPREFIX=$dir/wineprefix-$arch WINEARCH=$arch WINELOADER=$loader
   # One server for either loader: the 64-bit one where it is installed, as Debian's wrapper does.
@@ -103,6 +107,7 @@ start() {
   # Keeps the server, and with it the clipboard, alive between test programs. A server still up
   # (the prefix's set-up, an earlier run's) would stay as it was, quitting once its programs end:
   # this one must be started persistent.
+  stop_keeper "$dir"
   "$WINESERVER" -k 2>/dev/null || true
   "$WINESERVER" -w 2>/dev/null || true
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || fail "the wineserver could not be started"
@@ -110,12 +115,25 @@ start() {
   # would inherit its output, keeping a test runner waiting for it to close: start them here.
   "${wine[@]}" explorer.exe /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &
   "${wine[@]}" wineboot.exe </dev/null >/dev/null 2>&1 || true
-  printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q WINELOADER=%q WINESERVER=%q\n' \
+  # The desktop, and the clipboard with it, outlive each program only while one stays on it.
+  export MORVEL_DESKTOP_KEEPER=$keeper MORVEL_SESSION_DIR=$dir
+  why=$("$here/keep-desktop.sh" 2>&1) || fail "$why"
+  printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q WINELOADER=%q WINESERVER=%q' \
     "$DISPLAY" "$WINEPREFIX" "$WINEARCH" "$WINELOADER" "$WINESERVER" | tee "$dir/session.env"
+  printf ' MORVEL_DESKTOP_KEEPER=%q MORVEL_SESSION_DIR=%q\n' "$keeper" "$dir" |
+    tee -a "$dir/session.env"
+}
+
+stop_keeper() {
+  if [ -f "$1/keeper.pid" ]; then
+    kill "$(cat "$1/keeper.pid")" 2>/dev/null || true
+    rm -f "$1/keeper.pid"
+  fi
 }
 
 stop() {
   local dir=$1
+  stop_keeper "$dir"
   if [ -f "$dir/session.env" ]; then
     (source "$dir/session.env" && "$WINESERVER" -k 2>/dev/null) || true
     rm -f "$dir/session.env"
@@ -129,7 +147,7 @@ stop() {
 case ${1:-} in
   check) check "$2" ;;
   pick) pick ;;
-  start) start "$(realpath -m "$2")" "$3" ;;
+  start) start "$(realpath -m "$2")" "$3" "${4:+$(realpath -m "$4")}" ;;
   stop) stop "$(realpath -m "$2")" ;;
-  *) echo "usage: $0 check ARCH | pick | start DIR ARCH | stop DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 check ARCH | pick | start DIR ARCH KEEPER | stop DIR" >&2; exit 2 ;;
 esac

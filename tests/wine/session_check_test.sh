@@ -8,6 +8,9 @@ trap 'rm -rf "$scratch"' EXIT
 # An ELF header the kernel refuses: the same "Exec format error" as a 32-bit loader there.
 printf '\177ELF\001\001\001\000garbage' >"$scratch/wine"
 chmod +x "$scratch/wine"
+# The desktop keeper's exe, which the fake loaders below run by name.
+keeper=$scratch/desktop_keeper.exe
+: >"$keeper"
 expect_label="session check"
 source "$here/../common/expect.sh"
 
@@ -27,7 +30,7 @@ printf '#!/bin/sh\n[ "$1" = --version ] && exit 0\nexit 1\n' >"$scratch/wine64"
 chmod +x "$scratch/wine64"
 status=0
 why=$(MORVEL_WINE64_LOADER=$scratch/wine64 bash "$here/session.sh" start "$scratch/session" win64 \
-  2>&1 >/dev/null) || status=$?
+  "$keeper" 2>&1 >/dev/null) || status=$?
 bash "$here/session.sh" stop "$scratch/session"
 expect "a failed prefix fails the start" "$status" 1
 expect "the start says which step failed" \
@@ -56,35 +59,84 @@ case "$1 ${2:-}" in
   "winepath.exe "*) [ "$MORVEL_FAKE_FAILING" != winepath ] && echo 'Z:\\x.reg' ;;
   "regedit.exe "*) [ "$MORVEL_FAKE_FAILING" != regedit ] ;;
   "reg.exe "*) echo LogPixels ;;
+  *desktop_keeper.exe*)
+    [ "$MORVEL_FAKE_FAILING" != keeper ] || { echo "cannot start" >&2; exit 1; }
+    echo ready
+    exec sleep 300 ;;
   *) exit 0 ;;
 esac
 LOADER
+# As Wine's server: -p starts one that stays until -k (exiting 2 where one runs already), and -w
+# returns once none runs.
 cat >"$scratch/wineserver" <<'SERVER'
 #!/bin/sh
-[ "$1" = -w ] || exit 0
-echo wait >>"$MORVEL_FAKE_WAITS"
-[ "$MORVEL_FAKE_FAILING" != "server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")" ]
+up=$MORVEL_FAKE_BOOTS.server
+case $1 in
+  -k) rm -f "$up" ;;
+  -p) [ "$MORVEL_FAKE_FAILING" != server-persistent ] || exit 1
+      [ ! -e "$up" ] || exit 2
+      : >"$up" ;;
+  -w) echo wait >>"$MORVEL_FAKE_WAITS"
+      [ "$MORVEL_FAKE_FAILING" != "server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")" ] || exit 1
+      while [ -e "$up" ]; do sleep 0.1; done ;;
+esac
 SERVER
 chmod +x "$scratch/wineserver"
-for step in fonts-folder fonts-copy winepath regedit server-wait-1 server-wait-2; do
+# iconv, failing when asked to.
+mkdir "$scratch/bin"
+cat >"$scratch/bin/iconv" <<'ICONV'
+#!/bin/sh
+[ "$MORVEL_FAKE_FAILING" != iconv ] || exit 1
+exec /usr/bin/iconv "$@"
+ICONV
+chmod +x "$scratch/bin/iconv"
+fake_session() {
+  local failing=$1
+  shift
+  PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
+    MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
+    MORVEL_WINESERVER=$scratch/wineserver "$@"
+}
+for step in fonts-folder fonts-copy iconv winepath regedit server-wait-1 server-wait-2; do
   session=$scratch/session-$step
   status=0
-  why=$(MORVEL_FAKE_FAILING=$step MORVEL_FAKE_BOOTS=$scratch/boots-$step \
-    MORVEL_FAKE_WAITS=$scratch/waits-$step MORVEL_WINE64_LOADER=$scratch/wine64 \
-    MORVEL_WINESERVER=$scratch/wineserver \
-    bash "$here/session.sh" start "$session" win64 2>&1 >/dev/null) || status=$?
-  bash "$here/session.sh" stop "$session"
+  why=$(fake_session "$step" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
+    status=$?
+  fake_session "$step" bash "$here/session.sh" stop "$session"
   expect "$step: a failed step inside the set-up fails the start" "$status" 1
   expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
   expect "$step: the prefix was made twice" "$(wc -l <"$scratch/boots-$step" 2>/dev/null || echo 0)" 2
 done
+# After the prefix: the server that must stay, and the desktop keeper, each failing alone, fail the
+# start with exactly one line.
+for step in server-persistent keeper; do
+  session=$scratch/session-$step
+  status=0
+  why=$(fake_session "$step" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
+    status=$?
+  fake_session "$step" bash "$here/session.sh" stop "$session"
+  expect "$step: its failure fails the start" "$status" 1
+  case $step in
+    server-persistent) wanted="session: the wineserver could not be started" ;;
+    keeper) wanted="session: the desktop keeper $keeper did not start: cannot start" ;;
+  esac
+  expect "$step: the start says so, in one line" "$why" "$wanted"
+done
 # The same loader and server with no step failing: the start succeeds, so each case above failed
-# for its own step.
+# for its own step. A second start over the running session takes it over at once, though its
+# server stays until killed.
 status=0
-MORVEL_FAKE_FAILING=none MORVEL_FAKE_BOOTS=$scratch/boots-none MORVEL_FAKE_WAITS=$scratch/waits-none \
-  MORVEL_WINE64_LOADER=$scratch/wine64 MORVEL_WINESERVER=$scratch/wineserver \
-  bash "$here/session.sh" start "$scratch/session-none" win64 >/dev/null 2>&1 || status=$?
-MORVEL_WINESERVER=$scratch/wineserver bash "$here/session.sh" stop "$scratch/session-none"
+fake_session none bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
+  >/dev/null 2>&1 || status=$?
 expect "no step failing: the start succeeds" "$status" 0
 expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
+expect "the desktop keeper runs" "$(kill -0 "$(cat "$scratch/session-none/keeper.pid")" && echo yes)" yes
+status=0
+fake_session none timeout 30 bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
+  >/dev/null 2>&1 || status=$?
+expect "a second start over a running session succeeds" "$status" 0
+keeper_pid=$(cat "$scratch/session-none/keeper.pid")
+fake_session none bash "$here/session.sh" stop "$scratch/session-none"
+for _ in $(seq 100); do kill -0 "$keeper_pid" 2>/dev/null || break; sleep 0.1; done
+expect "the stop ends the desktop keeper" "$(kill -0 "$keeper_pid" 2>/dev/null && echo yes || echo no)" no
 expect_summary
