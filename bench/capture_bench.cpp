@@ -5,6 +5,11 @@
 //   lf, crlf      CF_TEXT rows with LF or CR LF breaks, in code page 932
 //   utf16         CF_UNICODETEXT rows that the code page holds: saved in it
 //   utf16-utf8    CF_UNICODETEXT rows with a character outside it: saved as UTF-8
+//   utf16-utf8-start, utf16-utf8-end
+//                 CF_UNICODETEXT rows the code page holds but for one character outside it, in
+//                 the first row or the last: saved as UTF-8
+// Unicode text is also set beside one conversion: the clipboard's UTF-16 turned into UTF-8 by one
+// WideCharToMultiByte and written by one WriteFile, with no CR added.
 // cf-text reads the clipboard as the program did before it took Unicode text: CF_TEXT alone.
 #include <windows.h>
 // psapi.h needs windows.h before it.
@@ -17,8 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "bench_rows.h"
 #include "capture_files.h"
-#include "clipboard_setter.h"
 #include "memory_stream.h"
 #include "platform/clipbrd.h"
 
@@ -38,45 +43,6 @@ SIZE_T PrivateBytes(bool peak) {
   counters.cb = sizeof counters;
   ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
   return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
-}
-
-// Spreadsheet-like rows, `size` bytes of them, written straight into the clipboard's memory.
-bool PutRowsOnClipboard(std::size_t size, const std::string& kind) {
-  const bool unicode = kind.rfind("utf16", 0) == 0;
-  const char* lineBreak = kind == "crlf" ? "\r\n" : "\n";
-  // 表ソ in code page 932 and as UTF-16; 𠮷 has no place in 932.
-  const char16_t* japanese = kind == "utf16-utf8" ? u"\u8868\U00020BB7" : u"\u8868\u30bd";
-  HGLOBAL memory = ClipboardMemory(
-      size,
-      [&](char* data) {
-        std::size_t at = 0;
-        for (unsigned row = 0; at < size; ++row) {
-          char line[96];
-          const int length =
-              std::snprintf(line, sizeof line, "%u,\x95\x5c\x83\x5c,%u,%u,some text here%s", row,
-                            row * 7, row % 1000, lineBreak);
-          if (!unicode) {
-            for (int i = 0; i < length && at < size; ++i) data[at++] = line[i];
-            continue;
-          }
-          std::u16string units;
-          for (int i = 0; i < length; ++i) {
-            if (line[i] == ',' && units.find(u',') == std::u16string::npos) {
-              units += u',';
-              units += japanese;
-              i += 4;
-            } else {
-              units += static_cast<char16_t>(line[i]);
-            }
-          }
-          const std::size_t bytes = std::min(units.size() * 2, (size - at) & ~std::size_t{1});
-          std::memcpy(data + at, units.data(), bytes);
-          at += bytes;
-          if (bytes == 0) data[at++] = 0;
-        }
-      },
-      unicode ? 2 : 1);
-  return memory && ReplaceClipboard(unicode ? CF_UNICODETEXT : CF_TEXT, memory);
 }
 
 std::wstring TempDirectory() {
@@ -148,6 +114,29 @@ int main(int argc, char** argv) {
     ::DeleteFileW(floorName.c_str());
   }
 
+  // One conversion: what a plain program does with the Unicode text, with no CR added.
+  double conversionMs[kRounds] = {};
+  const bool unicode = kind.rfind("utf16", 0) == 0;
+  for (int round = 0; unicode && round < kRounds; ++round) {
+    const auto conversionStart = Clock::now();
+    ::OpenClipboard(nullptr);
+    const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
+    const auto* text = static_cast<const wchar_t*>(::GlobalLock(memory));
+    const int units = static_cast<int>(::GlobalSize(memory) / sizeof(wchar_t)) - 1;
+    std::string utf8(static_cast<std::size_t>(units) * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+        CP_UTF8, 0, text, units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+    ::GlobalUnlock(memory);
+    ::CloseClipboard();
+    HANDLE file = ::CreateFileW(floorName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD done = 0;
+    ok &= ::WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
+    ::CloseHandle(file);
+    conversionMs[round] = Ms(Clock::now() - conversionStart);
+    ::DeleteFileW(floorName.c_str());
+  }
+
   const auto best = [](const double* values) {
     return *std::min_element(values, values + kRounds);
   };
@@ -163,6 +152,14 @@ int main(int argc, char** argv) {
   std::printf("%-44s %8.1f ms (%7.1f)  %6.0f MiB/s%s\n",
               "floor: one WriteFile of the finished bytes", best(floorMs), floorMs[0],
               mibOut / (best(floorMs) / 1000), ok ? "" : "  (FAILED)");
+  if (unicode) {
+    double captureMs[kRounds];
+    for (int round = 0; round < kRounds; ++round) captureMs[round] = readMs[round] + writeMs[round];
+    std::printf("%-44s %8.1f ms (%7.1f)\n", "capture: all of it", best(captureMs), captureMs[0]);
+    std::printf("%-44s %8.1f ms (%7.1f)  capture %.2f x this\n",
+                "one conversion to UTF-8 and one WriteFile", best(conversionMs), conversionMs[0],
+                best(captureMs) / best(conversionMs));
+  }
   std::printf("%-44s %8.1f MiB  (%.2f x the clipboard text)\n", "capture: peak memory added",
               MiB(double(peak - before)), double(peak - before) / double(size));
 

@@ -39,6 +39,8 @@ capture=("${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib")
 "${capture[@]}" utf16 cf-text
 "${capture[@]}" utf16
 "${capture[@]}" utf16-utf8
+"${capture[@]}" utf16-utf8-start
+"${capture[@]}" utf16-utf8-end
 # Folders of 0 to 50,000 captures, made here: Wine makes each file of so many in turn slowly.
 name_folders=()
 for count in 0 1000 10000 50000; do
@@ -47,6 +49,12 @@ for count in 0 1000 10000 50000; do
   name_folders+=("$("${wine[@]}" winepath.exe -w "$scratch/names-$count" 2>/dev/null)")
 done
 "${wine[@]}" "$bin/bench/morvel_name_search_bench.exe" "${name_folders[@]}"
-"${wine[@]}" "$bin/bench/morvel_startup_bench.exe" \
-  "$("${wine[@]}" winepath.exe -w "$scratch/morvel.exe" 2>/dev/null)" \
-  "$("${wine[@]}" winepath.exe -w "$bin/bench/trivial_window.exe" 2>/dev/null)"
+# From launch to the window, the shell's request included: a .csv program that ends at once.
+recorder=$("${wine[@]}" winepath.exe -w "$bin/tests/helpers/csv_recorder.exe" 2>/dev/null)
+"${wine[@]}" reg.exe add 'HKLM\Software\Classes\.csv' /ve /d morvelbench.csv /f >/dev/null 2>&1
+"${wine[@]}" reg.exe add 'HKLM\Software\Classes\morvelbench.csv\shell\open\command' /ve \
+  /d "\"$recorder\" \"%1\"" /f >/dev/null 2>&1
+windows_path() { "${wine[@]}" winepath.exe -w "$1" 2>/dev/null; }
+"${wine[@]}" "$bin/bench/morvel_startup_bench.exe" "$(windows_path "$scratch/morvel.exe")" \
+  "$(windows_path "$bin/bench/trivial_window.exe")" \
+  "$(windows_path "$bin/bench/one_conversion.exe")" "$mib"

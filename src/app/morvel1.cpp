@@ -30,8 +30,11 @@ void TFrmVelsa::CaptureClipboard() {
   const long long number = FirstFreeCaptureNumber(directory);
   ReadClipboardText(lines);
   const std::wstring fileName = SaveAsNewCaptureFile(lines, directory, number);
+  // Before the window is shown, at start-up, a dialog it owned would have no taskbar button and
+  // could be lost behind other windows: unowned then, as the message boxes are.
+  const HWND owner = ::IsWindowVisible(Handle()) ? Handle() : nullptr;
   try {
-    OpenInAssociatedProgram(Handle(), fileName);
+    OpenInAssociatedProgram(owner, fileName);
   } catch (const EOpenError& error) {
     // The capture is saved: the user is told where, and why it did not open. The window goes on
     // as after any capture, at start-up too.

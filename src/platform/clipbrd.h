@@ -31,5 +31,7 @@ class TClipboard {
 TClipboard* Clipboard();
 
 // The text in the ANSI code page when that holds every character exactly, with no look-alike and
-// no default character; nothing otherwise.
+// no default character; nothing otherwise. Decided a piece of this many UTF-16 units at a time, so
+// that a text that does not fit is known as such after its first piece that does not.
+constexpr std::size_t kExactAnsiPieceUnits = 32 * 1024;
 std::optional<AnsiString> ExactAnsiText(std::u16string_view text);

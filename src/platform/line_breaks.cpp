@@ -1,5 +1,6 @@
 #include "platform/line_breaks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -145,6 +146,22 @@ class BlockWriter {
     }
   }
 
+  // Copies units that are ASCII but no break, up to the first other one or a full block; returns
+  // how many it took. Most of a spreadsheet's text is such runs.
+  std::size_t PutAsciiRun(const char16_t* units, std::size_t count) {
+    const std::size_t most = std::min(count, blockSize_ - used_);
+    char* out = block_ + used_;
+    std::size_t taken = 0;
+    while (taken < most) {
+      const char16_t unit = units[taken];
+      if (unit >= 0x80 || unit == u'\r' || unit == u'\n') break;
+      out[taken++] = static_cast<char>(unit);
+    }
+    used_ += taken;
+    if (used_ == blockSize_) Flush();
+    return taken;
+  }
+
   void Put(unsigned value) {
     block_[used_++] = static_cast<char>(value);
     if (used_ == blockSize_) Flush();
@@ -187,6 +204,8 @@ void WriteUtf16LinesAsUtf8(std::u16string_view text, char* block, std::size_t bl
   BlockWriter writer(block, blockSize, sink);
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; ++i) {
+    i += writer.PutAsciiRun(text.data() + i, size - i);
+    if (i == size) break;
     char32_t c = text[i];
     if (c == u'\r' || c == u'\n') {
       if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;

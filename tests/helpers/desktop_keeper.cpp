@@ -8,8 +8,8 @@
 
 int main() {
   // Hidden, so it never takes the focus or a key meant for a program under test.
-  const HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"morvel desktop keeper", 0,
-                                        0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  const HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"morvel desktop keeper", 0, 0,
+                                        0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (!window) {
     std::fprintf(stderr, "desktop keeper: CreateWindowExW failed: error %lu\n", ::GetLastError());
     return 1;

@@ -38,21 +38,38 @@ TEST(Application, ReportsWhateverEscapesStartUpAndEndsNormally) {
   }
 }
 
+// A held Enter's repeat posted to this thread, as the next loop takes it: WM_NULL when dropped.
+UINT NextEnterRepeat() {
+  constexpr LPARAM kRepeat = 1 | LPARAM{1} << 30;
+  ::PostThreadMessageA(::GetCurrentThreadId(), WM_KEYDOWN, VK_RETURN, kRepeat);
+  MSG message{};
+  ::PeekMessageA(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+  return message.message;
+}
+
 // A held Enter's repeats are dropped in every loop of the thread while the program runs, and no
 // longer once its message loop has ended.
 TEST(Application, DropsHeldEnterRepeatsUntilItsLoopEnds) {
-  const auto nextKeyDown = [] {
-    constexpr LPARAM kRepeat = 1 | LPARAM{1} << 30;
-    ::PostThreadMessageA(::GetCurrentThreadId(), WM_KEYDOWN, VK_RETURN, kRepeat);
-    MSG message{};
-    ::PeekMessageA(&message, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-    return message.message;
-  };
+  const auto nextKeyDown = &NextEnterRepeat;
   Application->Initialize();
   EXPECT_EQ(nextKeyDown(), static_cast<UINT>(WM_NULL)) << "dropped while the program runs";
   ::PostQuitMessage(0);
   Application->Run();
   EXPECT_EQ(nextKeyDown(), static_cast<UINT>(WM_KEYDOWN)) << "the filter is gone with the loop";
+}
+
+// A start-up that fails never reaches the loop: the filter goes once its report is read.
+TEST(Application, DropsHeldEnterRepeatsNoLongerAfterAFailedStartUp) {
+  static UINT duringStartUp = 0;
+  auto box = DismissNextMessageBox();
+  Application->RunReportingErrors([] {
+    Application->Initialize();
+    duringStartUp = NextEnterRepeat();
+    throw std::runtime_error("no start");
+  });
+  EXPECT_EQ(box.get().text, L"no start.");
+  EXPECT_EQ(duringStartUp, static_cast<UINT>(WM_NULL)) << "dropped while it starts";
+  EXPECT_EQ(NextEnterRepeat(), static_cast<UINT>(WM_KEYDOWN)) << "the filter is gone";
 }
 
 }  // namespace

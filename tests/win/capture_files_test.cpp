@@ -8,6 +8,7 @@
 
 #include "file_request_counter.h"
 #include "platform/exceptions.h"
+#include "platform/win32/file_stream.h"
 #include "support.h"
 
 using namespace test_support;
@@ -155,6 +156,43 @@ TEST(CaptureFiles, ANameWhoseExistenceCannotBeToldIsPassedBy) {
   EXPECT_EQ(SaveAsNewCaptureFile(lines, dir / L"", number), dir / L"temp3.csv");
   EXPECT_EQ(ReadBytes(dir / "temp3.csv"), "mine\r\n");
   EXPECT_EQ(ReadBytes(dir / "temp1.csv"), "someone else's");
+}
+
+DWORD creationError = 0;
+int creations = 0;
+HANDLE WINAPI CreationRefusedOnce(LPCWSTR name, DWORD access, DWORD share,
+                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                  HANDLE templateFile) {
+  if (++creations == 1) {
+    ::SetLastError(creationError);
+    return INVALID_HANDLE_VALUE;
+  }
+  // A search that went on regardless ends at the next name rather than never.
+  return ::CreateFileW(name, access, share, security, disposition, flags, templateFile);
+}
+
+// Only "the name exists" sends the capture to the next number: any other refusal is the folder's
+// or the volume's, would meet every name alike, and fails the capture at once, naming the file.
+TEST(CaptureFiles, ACreationRefusedForAnyOtherReasonFailsAtOnce) {
+  ScopedSeam create(CreateFileCall, &CreationRefusedOnce);
+  TStringList lines;
+  lines.SetText("text");
+  for (const DWORD error : {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_WRITE_PROTECT},
+                            DWORD{ERROR_DISK_FULL}, DWORD{ERROR_NETNAME_DELETED}}) {
+    SCOPED_TRACE(error);
+    ScratchDir dir;
+    creationError = error;
+    creations = 0;
+    try {
+      SaveAsNewCaptureFile(lines, dir / L"", 1);
+      ADD_FAILURE() << "saved";
+    } catch (const EFCreateError& failure) {
+      EXPECT_EQ(failure.LastError(), error);
+      EXPECT_EQ(failure.Message(), CannotCreateMessage(dir / L"temp1.csv"));
+    }
+    EXPECT_EQ(creations, 1) << "no other name tried";
+    EXPECT_EQ(ListFiles(dir.Path(), "*"), std::vector<std::string>{});
+  }
 }
 
 TEST(CaptureFiles, ADirectoryAtTheNameFailsNamingIt) {

@@ -254,4 +254,42 @@ TEST(Clipboard, TheCodePageDecisionAgreesWithARoundTrip) {
   EXPECT_LT(fitting, 2700) << "too few texts do not fit for the test to show much";
 }
 
+// The decision is made a piece at a time: a character at a piece's edge, a surrogate pair across
+// it, and a character that does not fit in the first piece, in a later one or as the last unit,
+// decide as the whole text converted at once does.
+TEST(Clipboard, TheCodePageDecisionIsTheSameAtEveryPieceEdge) {
+  const auto whole = [](const std::u16string& text) -> std::optional<std::string> {
+    std::string ansi(text.size() * 2, '\0');
+    BOOL usedDefault = FALSE;
+    ansi.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+        CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.data()),
+        static_cast<int>(text.size()), ansi.data(), static_cast<int>(ansi.size()), nullptr,
+        &usedDefault)));
+    if (usedDefault) return std::nullopt;
+    return ansi;
+  };
+  constexpr std::size_t kEdge = kExactAnsiPieceUnits;
+  // 表 (0x95 0x5C under 932), é (only under 1252), 𠮷 (a surrogate pair, in neither), a lone half.
+  const std::u16string characters[] = {u"\u8868", u"\u00E9", u"\U00020BB7", u"\xD842"};
+  int fitting = 0;
+  for (const std::u16string& character : characters) {
+    for (const std::size_t at : {std::size_t{0}, kEdge - 2, kEdge - 1, kEdge, 2 * kEdge + 5}) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, kEdge}) {
+        const std::u16string text =
+            std::u16string(at, u'a') + character + std::u16string(after, u'b');
+        SCOPED_TRACE(testing::Message() << "unit " << static_cast<unsigned>(character[0]) << " at "
+                                        << at << ", " << after << " after");
+        const std::optional<AnsiString> decided = ExactAnsiText(text);
+        const std::optional<std::string> reference = whole(text);
+        ASSERT_EQ(decided.has_value(), reference.has_value());
+        if (decided) {
+          EXPECT_TRUE(SameBytes(*decided, *reference));
+          ++fitting;
+        }
+      }
+    }
+  }
+  EXPECT_GT(fitting, 0) << "some texts fit under either code page";
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "capture_files.h"
 #include "platform/exceptions.h"
+#include "platform/win32/volume.h"
 #include "support.h"
 
 using namespace test_support;
@@ -50,6 +53,24 @@ TEST(FileStream, CreatesOnlyNewFiles) {
     stream.WriteBuffer("abc", 3);
   }
   EXPECT_EQ(ReadBytes(dir / "new.csv"), "abc");
+}
+
+std::wstring fileBeingMade;
+bool fileExistedWhenTheVolumeWasAsked = false;
+UINT VolumeThatCannotBeAsked(const std::wstring&) {
+  fileExistedWhenTheVolumeWasAsked = FileExists(fileBeingMade);
+  throw std::bad_alloc();
+}
+
+// The volume is asked before the file is made: a failure there leaves no empty capture behind.
+TEST(FileStream, AsksTheVolumeBeforeMakingTheFile) {
+  ScratchDir dir;
+  fileBeingMade = dir / L"temp1.csv";
+  fileExistedWhenTheVolumeWasAsked = true;
+  ScopedSeam driveType(DriveTypeCall, &VolumeThatCannotBeAsked);
+  EXPECT_THROW(TFileStream(fileBeingMade, fmCreate), std::bad_alloc);
+  EXPECT_FALSE(fileExistedWhenTheVolumeWasAsked);
+  EXPECT_EQ(ListFiles(dir.Path(), "*"), std::vector<std::string>{}) << "no file is left";
 }
 
 // A network file may report a lost write only when it is closed.

@@ -2,6 +2,10 @@
 // spell, a path longer than MAX_PATH.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <tuple>
+
+#include "platform/sysutils.h"
 #include "program_fixture.h"
 
 using namespace program_test;
@@ -45,6 +49,18 @@ TEST_F(CodePage, CapturesBesideAnExeInAFolderTheCodePageCannotName) {
   EXPECT_EQ(CaptureFiles(), std::vector<std::string>{}) << "nothing in the folder above";
 }
 
+// The volume and the file's index on it; zeros where the file cannot be opened.
+std::tuple<DWORD, DWORD, DWORD> FileIdentity(const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  ::GetFileInformationByHandle(file, &info);
+  ::CloseHandle(file);
+  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 // Deep project and synced folders: the capture's full path is longer than MAX_PATH.
 TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
   std::wstring folder = exeDir_ / L"";
@@ -60,15 +76,20 @@ TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
   ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
   Process morvel(L"morvel.exe", Wide(workDir_.Path()));
   ::SetCurrentDirectoryW(Wide(workDir_.Path()).c_str());
-  // Wine differs: its shell opens no file by a path this long, so the capture is said to be saved
-  // and not opened. What the shell is given (the file name as written, in its ordinary form) is
-  // seen in the window unit's own test.
-  const MessageBoxSeen box = WaitForMessageBox(morvel);
-  EXPECT_EQ(box.text.rfind(L"Saved " + folder + L"temp1.csv, but cannot open it: ", 0), 0u)
-      << Utf8(box.text);
-  DismissMessageBox(box.window);
+  // The shell and most programs open no path this long: they are given its short form, which
+  // names the same file. No message comes, so the window shows.
   HWND form = WaitForMainWindow(morvel);
-  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form, nullptr) << "the window never showed";
+  const std::multiset<std::string> opened = WaitForOpened(1);
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string request = *opened.begin();
+  const std::string prefix = "open \"";
+  ASSERT_EQ(request.rfind(prefix, 0), 0u) << request;
+  const std::wstring given = AnsiToWide(
+      std::string_view(request).substr(prefix.size(), request.size() - prefix.size() - 1), CP_UTF8);
+  EXPECT_LT(given.size(), std::size_t{MAX_PATH}) << request;
+  EXPECT_EQ(FileIdentity(given), FileIdentity(L"\\\\?\\" + folder + L"temp1.csv"))
+      << "the same file";
   EXPECT_EQ(ListFiles(L"\\\\?\\" + folder, L"temp*.csv"), std::vector<std::wstring>{L"temp1.csv"});
   EXPECT_EQ(ReadBytes(L"\\\\?\\" + folder + L"temp1.csv"), "deep,x\r\n");
   Close(morvel, form);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/win32/system_function.h"
 #include "support.h"
 
 using namespace test_support;
@@ -15,13 +17,15 @@ using namespace test_support;
 namespace {
 
 INT_PTR shellResult = 0;
-DWORD shellLastError = 0;
+std::optional<DWORD> shellLastError;  // none: the shell leaves the last error alone
 std::vector<std::wstring> shellRequests;
 HINSTANCE WINAPI ShellExecuteForTest(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, INT) {
   shellRequests.push_back(std::wstring(verb) + L" " + file);
-  ::SetLastError(shellLastError);
+  if (shellLastError) ::SetLastError(*shellLastError);
   return reinterpret_cast<HINSTANCE>(shellResult);
 }
+
+constexpr OPEN_AS_INFO_FLAGS kDialogFlags = OAIF_ALLOW_REGISTRATION | OAIF_REGISTER_EXT | OAIF_EXEC;
 
 struct DialogRequest {
   HWND owner;
@@ -45,11 +49,13 @@ TEST(OpenInAssociatedProgram, OffersOpenWithWhereNothingIsAssociatedAndNamesTheF
   const struct {
     const char* what;
     INT_PTR shell;
-    DWORD shellLastError;
+    std::optional<DWORD> shellLastError;
     HRESULT dialog;
     bool dialogShown;
     std::optional<DWORD> error;  // the reason given, when the file is not opened
   } cases[] = {
+      {"no program, a cancel left over from before", SE_ERR_NOASSOC, std::nullopt, E_NOTIMPL, true,
+       ERROR_NO_ASSOCIATION},
       {"opened", 42, 0, S_OK, false, std::nullopt},
       {"no program, one chosen", SE_ERR_NOASSOC, 0, S_OK, true, std::nullopt},
       {"no program, the dialog cancelled", SE_ERR_NOASSOC, 0, cancelled, true, std::nullopt},
@@ -65,6 +71,8 @@ TEST(OpenInAssociatedProgram, OffersOpenWithWhereNothingIsAssociatedAndNamesTheF
       {"a sharing violation", SE_ERR_SHARE, 0, S_OK, false, ERROR_SHARING_VIOLATION},
       {"an incomplete association", SE_ERR_ASSOCINCOMPLETE, 0, S_OK, false, ERROR_NO_ASSOCIATION},
       {"DDE failed", SE_ERR_DDEFAIL, 0, S_OK, false, ERROR_DDE_FAIL},
+      {"DDE timed out", SE_ERR_DDETIMEOUT, 0, S_OK, false, ERROR_DDE_FAIL},
+      {"DDE busy", SE_ERR_DDEBUSY, 0, S_OK, false, ERROR_DDE_FAIL},
       {"a DLL missing", SE_ERR_DLLNOTFOUND, 0, S_OK, false, ERROR_DLL_NOT_FOUND},
   };
   for (const auto& c : cases) {
@@ -75,6 +83,7 @@ TEST(OpenInAssociatedProgram, OffersOpenWithWhereNothingIsAssociatedAndNamesTheF
     shellRequests.clear();
     dialogRequests.clear();
     std::optional<DWORD> error;
+    ::SetLastError(ERROR_CANCELLED);  // what an earlier call may have left
     try {
       OpenInAssociatedProgram(owner, file);
     } catch (const EOpenError& failure) {
@@ -90,8 +99,109 @@ TEST(OpenInAssociatedProgram, OffersOpenWithWhereNothingIsAssociatedAndNamesTheF
       EXPECT_EQ(dialogRequests[0].owner, owner);
       EXPECT_EQ(dialogRequests[0].file, file);
       EXPECT_FALSE(dialogRequests[0].classGiven);
-      EXPECT_EQ(dialogRequests[0].flags & OAIF_EXEC, OAIF_EXEC) << "the chosen program opens it";
+      EXPECT_EQ(dialogRequests[0].flags, kDialogFlags)
+          << "the chosen program opens it, and may become the one for .csv";
     }
+  }
+}
+
+FARPROC WINAPI GetProcAddressFindingTheTestsDialog(HMODULE module, LPCSTR name) {
+  if (module == ::GetModuleHandleW(L"shell32.dll") && HIWORD(reinterpret_cast<ULONG_PTR>(name)) &&
+      std::string(name) == "SHOpenWithDialog") {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&OpenWithDialogForTest));
+  }
+  return ::GetProcAddress(module, name);
+}
+FARPROC WINAPI GetProcAddressOfAWindowsWithoutTheDialog(HMODULE module, LPCSTR name) {
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) && std::string(name) == "SHOpenWithDialog") {
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return ::GetProcAddress(module, name);
+}
+
+// The dialog is shell32's SHOpenWithDialog, looked up at run time; a Windows without it gets the
+// message.
+TEST(OpenInAssociatedProgram, FindsTheOpenWithDialogInShell32) {
+  ScopedSeam shell(ShellExecuteCall, &ShellExecuteForTest);
+  shellResult = SE_ERR_NOASSOC;
+  shellLastError = 0;
+  const std::wstring file = L"C:\\captures\\temp8.csv";
+  {
+    ScopedSeam lookup(GetProcAddressCall, &GetProcAddressFindingTheTestsDialog);
+    dialogResult = S_OK;
+    dialogRequests.clear();
+    EXPECT_NO_THROW(OpenInAssociatedProgram(nullptr, file));
+    ASSERT_EQ(dialogRequests.size(), 1u);
+    EXPECT_EQ(dialogRequests[0].file, file);
+    EXPECT_EQ(dialogRequests[0].flags, kDialogFlags);
+  }
+  ScopedSeam lookup(GetProcAddressCall, &GetProcAddressOfAWindowsWithoutTheDialog);
+  try {
+    OpenInAssociatedProgram(nullptr, file);
+    ADD_FAILURE() << "no error";
+  } catch (const EOpenError& failure) {
+    EXPECT_EQ(failure.LastError(), static_cast<DWORD>(ERROR_NO_ASSOCIATION));
+  }
+}
+
+std::wstring shortPath;  // empty: the call fails
+DWORD WINAPI ShortPathForTest(LPCWSTR longPath, LPWSTR result, DWORD size) {
+  EXPECT_EQ(std::wstring(longPath, 4), L"\\\\?\\") << "any length of path";
+  if (shortPath.empty()) {
+    ::SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  if (shortPath.size() >= size) return static_cast<DWORD>(shortPath.size() + 1);
+  shortPath.copy(result, size);
+  result[shortPath.size()] = L'\0';
+  return static_cast<DWORD>(shortPath.size());
+}
+
+// The shell and most programs cannot open a path of MAX_PATH characters or more: its short form
+// is handed over where that is short enough. The message still names the full path.
+TEST(OpenInAssociatedProgram, HandsOverTheShortFormOfAPathTooLongToOpen) {
+  ScopedSeam shell(ShellExecuteCall, &ShellExecuteForTest);
+  ScopedSeam shortName(ShortPathNameCall, &ShortPathForTest);
+  shellResult = 42;
+  shellLastError = 0;
+  const std::wstring folder = L"C:\\" + std::wstring(200, L'd') + L"\\";
+  const auto named = [&folder](std::size_t length) {
+    return folder + std::wstring(length - folder.size() - 4, L'f') + L".csv";
+  };
+  const std::wstring atTheLimit = named(MAX_PATH), justUnder = named(MAX_PATH - 1);
+  const std::wstring shortOne = L"C:\\DDDDDD~1\\FFFFFF~1.CSV";
+  const std::wstring shortOnShare = L"\\\\server\\share\\DDDDDD~1\\FFFFFF~1.CSV";
+  const std::wstring onShare = L"\\\\server\\share\\" + std::wstring(300, L'd') + L"\\temp1.csv";
+  const std::wstring longShortOne = L"C:\\" + std::wstring(MAX_PATH, L'S');
+  const struct {
+    const char* what;
+    std::wstring file, shortForm, opened;
+  } cases[] = {
+      {"under MAX_PATH: as it is", L"C:\\d\\temp1.csv", L"C:\\D\\TEMP1~1.CSV", L"C:\\d\\temp1.csv"},
+      {"MAX_PATH - 1: as it is", justUnder, shortOne, justUnder},
+      {"MAX_PATH: the short form", atTheLimit, L"\\\\?\\" + shortOne, shortOne},
+      {"on a share: the short form", onShare, L"\\\\?\\UNC\\server\\share\\DDDDDD~1\\FFFFFF~1.CSV",
+       shortOnShare},
+      {"no short names on the volume", atTheLimit, L"\\\\?\\" + atTheLimit, atTheLimit},
+      {"a short form too long itself", atTheLimit, L"\\\\?\\" + longShortOne, atTheLimit},
+      {"no short form to be had", atTheLimit, L"", atTheLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shortPath = c.shortForm;
+    shellRequests.clear();
+    OpenInAssociatedProgram(nullptr, c.file);
+    EXPECT_EQ(shellRequests, std::vector<std::wstring>{L"open " + c.opened});
+  }
+  shellResult = SE_ERR_FNF;
+  shortPath = L"\\\\?\\" + shortOne;
+  try {
+    OpenInAssociatedProgram(nullptr, atTheLimit);
+    ADD_FAILURE() << "no error";
+  } catch (const EOpenError& failure) {
+    EXPECT_EQ(failure.Message(), L"Saved " + atTheLimit + L", but cannot open it: " +
+                                     SysErrorMessage(ERROR_FILE_NOT_FOUND, false));
   }
 }
 

@@ -65,15 +65,19 @@ TEST_F(WindowUnit, AsksTheShellToOpenTheFullPathOfEachNewFile) {
   HWND window = nullptr;
   {
     TFrmVelsa form(nullptr);  // captures at construction
+    form.Show();
     form.OKClick(nullptr);
     window = form.Handle();
   }
   const std::wstring names[] = {Capture(1), Capture(2)};
   for (const std::wstring& name : names) EXPECT_EQ(ReadBytes(name), "a,b\r\n") << Utf8(name);
   ASSERT_EQ(requests.size(), 2u);
+  // At start-up no window is shown: what the shell shows then must stand alone, with a taskbar
+  // button of its own.
+  const HWND owners[] = {nullptr, window};
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const ShellRequest& request = requests[i];
-    EXPECT_EQ(request.owner, window);
+    EXPECT_EQ(request.owner, owners[i]);
     EXPECT_EQ(request.verb, L"open");
     EXPECT_EQ(request.file, names[i]) << "the full path";
     EXPECT_EQ(request.parameters, L"");

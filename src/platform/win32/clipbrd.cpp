@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/line_breaks.h"
@@ -122,6 +123,31 @@ bool UnicodeIsTheOriginal() {
   return false;
 }
 
+bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// The text in a code page of longer characters (a UTF-8 system code page, GB18030) in one
+// conversion, measured first: such code pages hold all of Unicode, or say where they do not.
+std::optional<AnsiString> WholeAnsiText(std::u16string_view text, UINT codePage) {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;  // too long to convert
+  // A UTF-8 system code page holds everything, and takes neither flag nor default.
+  const bool utf8 = codePage == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const auto wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  BOOL usedDefault = FALSE;
+  const int room =
+      ::WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr, nullptr);
+  if (room <= 0) return std::nullopt;
+  AnsiString ansi(static_cast<std::size_t>(room), '\0');
+  const int size = ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(), room, nullptr,
+                                         utf8 ? nullptr : &usedDefault);
+  if (size <= 0 || usedDefault) return std::nullopt;
+  ansi.resize(static_cast<std::size_t>(size));
+  return ansi;
+}
+
 }  // namespace
 
 bool TClipboard::HasFormat(unsigned int format) const {
@@ -152,30 +178,31 @@ std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
       return AnsiString(text.begin(), text.end());
     }
-    if (text.size() > static_cast<std::size_t>(INT_MAX))
-      return std::nullopt;  // too long to convert
     const UINT codePage = ::GetACP();
-    // A UTF-8 system code page holds everything, and takes neither flag nor default.
-    const bool utf8 = codePage == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const auto wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int length = static_cast<int>(text.size());
-    BOOL usedDefault = FALSE;
-    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
-    // One conversion into room for the longest result, no larger than the UTF-16 text itself;
-    // only a code page of longer characters is measured first.
     CPINFO info{};
     ::GetCPInfo(codePage, &info);
-    const std::size_t room =
-        info.MaxCharSize == 1 || info.MaxCharSize == 2
-            ? text.size() * info.MaxCharSize
-            : static_cast<std::size_t>(::WideCharToMultiByte(codePage, flags, wide, length, nullptr,
-                                                             0, nullptr, nullptr));
-    AnsiString ansi(room, '\0');
-    const int size = ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(),
-                                           static_cast<int>(room), nullptr, usedDefaultOut);
-    if (size <= 0 || usedDefault) return std::nullopt;
-    ansi.resize(static_cast<std::size_t>(size));
+    if (codePage == CP_UTF8 || (info.MaxCharSize != 1 && info.MaxCharSize != 2)) {
+      return WholeAnsiText(text, codePage);
+    }
+    // Converted a piece at a time, so that a text the code page cannot hold costs no more than a
+    // piece before it is saved as UTF-8 instead: most such texts show it early.
+    const DWORD flags = WC_NO_BEST_FIT_CHARS;
+    std::vector<char> converted(kExactAnsiPieceUnits * info.MaxCharSize);
+    AnsiString ansi;
+    ansi.reserve(text.size() * info.MaxCharSize);
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t units = std::min(kExactAnsiPieceUnits, text.size() - at);
+      // A surrogate pair is one character: never cut between its halves.
+      if (at + units < text.size() && IsHighSurrogate(text[at + units - 1])) --units;
+      BOOL usedDefault = FALSE;
+      const int size =
+          ::WideCharToMultiByte(codePage, flags, reinterpret_cast<const wchar_t*>(text.data() + at),
+                                static_cast<int>(units), converted.data(),
+                                static_cast<int>(converted.size()), nullptr, &usedDefault);
+      if (size <= 0 || usedDefault) return std::nullopt;
+      ansi.append(converted.data(), static_cast<std::size_t>(size));
+      at += units;
+    }
     return ansi;
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/exceptions.h"
 #include "platform/win32/volume.h"
 
+CreateFileFunction CreateFileCall = &::CreateFileW;
 CloseHandleFunction CloseFileCall = &::CloseHandle;
 FlushFileBuffersFunction FlushFileCall = &::FlushFileBuffers;
 
@@ -14,8 +15,8 @@ FlushFileBuffersFunction FlushFileCall = &::FlushFileBuffers;
 // its creation and its writing, which would leave an empty capture behind.
 TFileStream::TFileStream(const std::wstring& fileName, FileMode /*mode: fmCreate*/)
     : flushBeforeClose_(WritesMayFailAfterClose(ExtractFilePath(fileName))),
-      file_(::CreateFileW(ExtendedLengthPath(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+      file_(CreateFileCall(ExtendedLengthPath(fileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)) {
   if (!file_) throw EFCreateError(fileName, ::GetLastError());
 }
 

@@ -24,7 +24,12 @@ class TFileStream : public TStream {
   UniqueFileHandle file_;
 };
 
-// CloseHandle and FlushFileBuffers, unless a test has put its own here to make them fail.
+// CreateFileW, CloseHandle and FlushFileBuffers, unless a test has put its own here to make them
+// fail.
+using CreateFileFunction = HANDLE(WINAPI*)(LPCWSTR fileName, DWORD access, DWORD share,
+                                           LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                           DWORD flags, HANDLE templateFile);
+extern CreateFileFunction CreateFileCall;
 using CloseHandleFunction = BOOL(WINAPI*)(HANDLE handle);
 extern CloseHandleFunction CloseFileCall;
 using FlushFileBuffersFunction = BOOL(WINAPI*)(HANDLE file);

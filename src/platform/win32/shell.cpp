@@ -3,12 +3,14 @@
 #include <shellapi.h>
 
 #include "platform/exceptions.h"
+#include "platform/sysutils.h"
 #include "platform/win32/system_function.h"
 
 namespace {
 
 HRESULT WINAPI OpenWithDialogOfThisWindows(HWND owner, const OPENASINFO* info) {
-  static const auto openWithDialog =
+  // Looked up each time: it is asked for only when nothing opened a capture.
+  const auto openWithDialog =
       SystemFunction<OpenWithDialogFunction>(L"shell32.dll", "SHOpenWithDialog");
   return openWithDialog ? openWithDialog(owner, info)
                         : HRESULT_FROM_WIN32(ERROR_CALL_NOT_IMPLEMENTED);
@@ -37,21 +39,44 @@ DWORD ShellExecuteError(INT_PTR result) {
   }
 }
 
+// The name the shell is given: the full path, or where that is MAX_PATH characters or longer
+// (Excel stops at 218), its short form if that is shorter than MAX_PATH. Volumes that keep no short
+// names give the long path back, which then fails as it would have.
+std::wstring OpenablePath(const std::wstring& fileName) {
+  if (fileName.size() < MAX_PATH) return fileName;
+  const std::wstring extended = ExtendedLengthPath(fileName);
+  std::wstring shortPath(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ShortPathNameCall(extended.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (length == 0) return fileName;
+    if (length < shortPath.size()) {
+      shortPath.resize(length);
+      break;
+    }
+    shortPath.resize(length);  // the size needed, with its NUL
+  }
+  shortPath = OrdinaryPath(shortPath);
+  return shortPath.size() < MAX_PATH ? shortPath : fileName;
+}
+
 }  // namespace
 
+ShortPathNameFunction ShortPathNameCall = &::GetShortPathNameW;
 ShellExecuteFunction ShellExecuteCall = &::ShellExecuteW;
 OpenWithDialogFunction OpenWithDialogCall = &OpenWithDialogOfThisWindows;
 
 void OpenInAssociatedProgram(HWND owner, const std::wstring& fileName) {
+  const std::wstring openable = OpenablePath(fileName);
   ::SetLastError(ERROR_SUCCESS);
   const INT_PTR result = reinterpret_cast<INT_PTR>(
-      ShellExecuteCall(owner, L"open", fileName.c_str(), L"", L"", SW_SHOW));
+      ShellExecuteCall(owner, L"open", openable.c_str(), L"", L"", SW_SHOW));
   if (result > 32) return;
   // Newer Windows may ask "How do you want to open this file?" from the call itself.
   if (::GetLastError() == ERROR_CANCELLED) return;
   if (result == SE_ERR_NOASSOC) {
     OPENASINFO info{};
-    info.pcszFile = fileName.c_str();
+    info.pcszFile = openable.c_str();
     info.oaifInFlags = OAIF_ALLOW_REGISTRATION | OAIF_REGISTER_EXT | OAIF_EXEC;
     const HRESULT chosen = OpenWithDialogCall(owner, &info);
     if (SUCCEEDED(chosen) || chosen == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return;

@@ -17,8 +17,15 @@ using OpenWithDialogFunction = HRESULT(WINAPI*)(HWND owner, const OPENASINFO* in
 // that fails. A test may put its own here.
 extern OpenWithDialogFunction OpenWithDialogCall;
 
+using ShortPathNameFunction = DWORD(WINAPI*)(LPCWSTR longPath, LPWSTR shortPath, DWORD size);
+// GetShortPathNameW, unless a test has put its own here: a volume may keep no short names.
+extern ShortPathNameFunction ShortPathNameCall;
+
 // Asks the shell to "open" the file (owner window, no parameters or directory, SW_SHOW), which
-// returns without waiting for the program. Where no program is associated with the file's kind,
-// offers the system's "Open with" dialog; a cancel there is the user's answer. Throws EOpenError,
-// naming the file and the system's reason, when the file was not opened otherwise.
+// returns without waiting for the program. A path of MAX_PATH characters or more, which the shell
+// and most programs cannot open, is handed over in its short form where that is shorter; the owner
+// is null where the dialogs must stand alone (no window shown yet). Where no program is associated
+// with the file's kind, offers the system's "Open with" dialog; a cancel there is the user's
+// answer. Throws EOpenError, naming the file and the system's reason, when the file was not opened
+// otherwise.
 void OpenInAssociatedProgram(HWND owner, const std::wstring& fileName);
