@@ -16,9 +16,18 @@ if [ -z "$epoch" ]; then
   exit 1
 fi
 signing=$(packaging/sign.sh check)
-# Built aside and moved in whole: a failure leaves the old dist/ and no partial one.
+# Built aside and moved in whole: a failure leaves the old dist/ and no partial one. The old one is
+# moved aside just before the new one takes its place; a run that failed or was stopped between
+# the two moves left it there, the last good copy, which goes back rather than away.
+restore_previous() {
+  if [ ! -d "$root/dist" ] && [ -d "$root/dist.previous" ]; then
+    mv -T "$root/dist.previous" "$root/dist"
+  fi
+}
+restore_previous
 rm -rf dist.partial dist.previous
-trap 'rm -rf "$root/dist.partial"' EXIT
+trap 'rm -rf "$root/dist.partial"; restore_previous' EXIT
+trap 'exit 1' INT TERM HUP
 mkdir dist.partial
 for preset in windows windows64; do
   # Only this version's zip: one of an earlier version may lie in the build folder.
@@ -35,8 +44,8 @@ for preset in windows windows64; do
   cp "build/$preset"/dist/*.zip dist.partial/
 done
 (cd dist.partial && sha256sum -- *.zip >SHA256SUMS)
-[ ! -d dist ] || mv dist dist.previous
-mv dist.partial dist
+[ ! -d dist ] || mv -T dist dist.previous
+mv -T dist.partial dist
 rm -rf dist.previous
 cat dist/SHA256SUMS
 if [ "$signing" = unsigned ]; then

@@ -85,6 +85,30 @@ a wrong PKCS#12 password|MORVEL_SIGN_PKCS12=@/signer.p12 MORVEL_SIGN_PASSWORD_FI
 signing that fails part-way|PATH=$scratch/failing-signer:$PATH MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/signer.key|osslsigncode failed on .*: signing refused
 CASES
 
+# The new dist/ failing to take the old one's place (an mv, first on PATH, that fails to move
+# dist.partial): the run fails and the old dist/ is back as it was; a run stopped there, with the
+# old one still aside, gets it back first; the next run succeeds.
+mkdir "$scratch/failing-mv"
+printf '#!/bin/sh
+case "$*" in *dist.partial*) echo "mv: refused" >&2; exit 1 ;; esac
+exec /bin/mv "$@"
+' \
+  >"$scratch/failing-mv/mv"
+chmod +x "$scratch/failing-mv/mv"
+before=$(dist_as_it_is)
+status=$(package PATH="$scratch/failing-mv:$PATH")
+expect "a failed swap: package.sh fails" "$status" 1
+expect "a failed swap: the last dist/ is back as it was" "$(dist_as_it_is)" "$before"
+expect "a failed swap: nothing beside it" "$(ls -d "$copy"/dist?* 2>/dev/null | wc -l)" 0
+mv -T "$copy/dist" "$copy/dist.previous"
+status=$(package PATH="$scratch/failing-mv:$PATH")
+expect "a run stopped between the moves: the next that fails still gives it back" \
+  "$(dist_as_it_is)" "$before"
+expect "a run stopped between the moves: nothing beside it" \
+  "$(ls -d "$copy"/dist?* 2>/dev/null | wc -l)" 0
+status=$(package)
+expect "after a failed swap, the next run succeeds" "$status" 0
+
 # Without a certificate, unsigned as before, and said so; a zip of an earlier version left in a
 # build folder is not packed.
 mkdir -p "$copy/build/windows/dist"
