@@ -45,6 +45,16 @@ SIZE_T PrivateBytes(bool peak) {
   return peak ? counters.PeakPagefileUsage : counters.PagefileUsage;
 }
 
+// The bytes in a new file, in one WriteFile.
+BOOL WriteNewFile(const std::wstring& name, const std::string& bytes) {
+  const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD done = 0;
+  const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  ::CloseHandle(file);
+  return ok;
+}
+
 std::wstring TempDirectory() {
   wchar_t path[MAX_PATH];
   ::GetTempPathW(MAX_PATH, path);
@@ -105,11 +115,7 @@ int main(int argc, char** argv) {
   BOOL ok = TRUE;
   for (int round = 0; round < kRounds; ++round) {
     const auto floorStart = Clock::now();
-    HANDLE file = ::CreateFileW(floorName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD done = 0;
-    ok &= ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
-    ::CloseHandle(file);
+    ok &= WriteNewFile(floorName, bytes);
     floorMs[round] = Ms(Clock::now() - floorStart);
     ::DeleteFileW(floorName.c_str());
   }
@@ -128,11 +134,7 @@ int main(int argc, char** argv) {
         CP_UTF8, 0, text, units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
     ::GlobalUnlock(memory);
     ::CloseClipboard();
-    HANDLE file = ::CreateFileW(floorName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD done = 0;
-    ok &= ::WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
-    ::CloseHandle(file);
+    ok &= WriteNewFile(floorName, utf8);
     conversionMs[round] = Ms(Clock::now() - conversionStart);
     ::DeleteFileW(floorName.c_str());
   }
