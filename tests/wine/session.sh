@@ -118,10 +118,9 @@ start() {
   # The desktop, and the clipboard with it, outlive each program only while one stays on it.
   export MORVEL_DESKTOP_KEEPER=$keeper MORVEL_SESSION_DIR=$dir
   why=$("$here/keep-desktop.sh" 2>&1) || fail "$why"
-  printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q WINELOADER=%q WINESERVER=%q' \
-    "$DISPLAY" "$WINEPREFIX" "$WINEARCH" "$WINELOADER" "$WINESERVER" | tee "$dir/session.env"
-  printf ' MORVEL_DESKTOP_KEEPER=%q MORVEL_SESSION_DIR=%q\n' "$keeper" "$dir" |
-    tee -a "$dir/session.env"
+  printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q WINELOADER=%q WINESERVER=%q %s=%q %s=%q\n' \
+    "$DISPLAY" "$WINEPREFIX" "$WINEARCH" "$WINELOADER" "$WINESERVER" \
+    MORVEL_DESKTOP_KEEPER "$keeper" MORVEL_SESSION_DIR "$dir" | tee "$dir/session.env"
 }
 
 stop_keeper() {
