@@ -52,3 +52,19 @@ bool PutRowsOnClipboard(std::size_t size, const std::string& kind) {
       unicode ? 2 : 1);
   return memory && ReplaceClipboard(unicode ? CF_UNICODETEXT : CF_TEXT, memory);
 }
+
+std::string ClipboardUnicodeAsUtf8() {
+  std::string utf8;
+  for (int attempt = 0; attempt < 200 && !::OpenClipboard(nullptr); ++attempt) ::Sleep(10);
+  if (const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(::GlobalLock(memory))) {
+      const int units = static_cast<int>(::GlobalSize(memory) / sizeof(wchar_t)) - 1;
+      utf8.resize(static_cast<std::size_t>(units) * 3);
+      utf8.resize(static_cast<std::size_t>(::WideCharToMultiByte(
+          CP_UTF8, 0, text, units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+      ::GlobalUnlock(memory);
+    }
+  }
+  ::CloseClipboard();
+  return utf8;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The rows the benchmarks put on the clipboard: spreadsheet-like text of any size.
+// The clipboard text of the benchmarks: spreadsheet-like rows of any size put there, and what a
+// plain program makes of Unicode text there.
 
 #include <cstddef>
 #include <string>
@@ -13,3 +14,7 @@
 //                     the first row or the last
 // False when the clipboard cannot take them.
 bool PutRowsOnClipboard(std::size_t size, const std::string& kind);
+
+// The clipboard's CF_UNICODETEXT as UTF-8 in one WideCharToMultiByte, with no CR added: what a
+// plain program does with it. Empty when there is none.
+std::string ClipboardUnicodeAsUtf8();

@@ -125,15 +125,7 @@ int main(int argc, char** argv) {
   const bool unicode = kind.rfind("utf16", 0) == 0;
   for (int round = 0; unicode && round < kRounds; ++round) {
     const auto conversionStart = Clock::now();
-    ::OpenClipboard(nullptr);
-    const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT);
-    const auto* text = static_cast<const wchar_t*>(::GlobalLock(memory));
-    const int units = static_cast<int>(::GlobalSize(memory) / sizeof(wchar_t)) - 1;
-    std::string utf8(static_cast<std::size_t>(units) * 3, '\0');
-    utf8.resize(static_cast<std::size_t>(::WideCharToMultiByte(
-        CP_UTF8, 0, text, units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
-    ::GlobalUnlock(memory);
-    ::CloseClipboard();
+    const std::string utf8 = ClipboardUnicodeAsUtf8();
     ok &= WriteNewFile(floorName, utf8);
     conversionMs[round] = Ms(Clock::now() - conversionStart);
     ::DeleteFileW(floorName.c_str());

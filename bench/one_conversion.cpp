@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "bench_rows.h"
+
 namespace {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -14,26 +16,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::string ClipboardAsUtf8() {
-  std::string utf8;
-  for (int attempt = 0; attempt < 200 && !::OpenClipboard(nullptr); ++attempt) ::Sleep(10);
-  if (const HANDLE memory = ::GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* text = static_cast<const wchar_t*>(::GlobalLock(memory))) {
-      const int units = static_cast<int>(::GlobalSize(memory) / sizeof(wchar_t)) - 1;
-      utf8.resize(static_cast<std::size_t>(units) * 3);
-      utf8.resize(static_cast<std::size_t>(::WideCharToMultiByte(
-          CP_UTF8, 0, text, units, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
-      ::GlobalUnlock(memory);
-    }
-  }
-  ::CloseClipboard();
-  return utf8;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  const std::string utf8 = ClipboardAsUtf8();
+  const std::string utf8 = ClipboardUnicodeAsUtf8();
   std::wstring path(MAX_PATH, L'\0');
   path.resize(::GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
   path = path.substr(0, path.rfind(L'\\') + 1) + L"plain.csv";

@@ -31,6 +31,7 @@ cp "$bin/bin/morvel.exe" "$scratch/"
 echo "bench: $arch build"
 # Opening the capture files is no part of what is measured.
 wine=(tests/wine/run-in-wine.sh)
+windows_path() { "${wine[@]}" winepath.exe -w "$1" 2>/dev/null; }
 "${wine[@]}" reg.exe delete 'HKLM\Software\Classes\.csv' /f >/dev/null 2>&1 || true
 capture=("${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib")
 "${capture[@]}" lf
@@ -46,15 +47,14 @@ name_folders=()
 for count in 0 1000 10000 50000; do
   mkdir "$scratch/names-$count"
   (cd "$scratch/names-$count" && seq -f 'temp%.0f.csv' 1 "$count" | xargs -r touch)
-  name_folders+=("$("${wine[@]}" winepath.exe -w "$scratch/names-$count" 2>/dev/null)")
+  name_folders+=("$(windows_path "$scratch/names-$count")")
 done
 "${wine[@]}" "$bin/bench/morvel_name_search_bench.exe" "${name_folders[@]}"
 # From launch to the window, the shell's request included: a .csv program that ends at once.
-recorder=$("${wine[@]}" winepath.exe -w "$bin/tests/helpers/csv_recorder.exe" 2>/dev/null)
+recorder=$(windows_path "$bin/tests/helpers/csv_recorder.exe")
 "${wine[@]}" reg.exe add 'HKLM\Software\Classes\.csv' /ve /d morvelbench.csv /f >/dev/null 2>&1
 "${wine[@]}" reg.exe add 'HKLM\Software\Classes\morvelbench.csv\shell\open\command' /ve \
   /d "\"$recorder\" \"%1\"" /f >/dev/null 2>&1
-windows_path() { "${wine[@]}" winepath.exe -w "$1" 2>/dev/null; }
 "${wine[@]}" "$bin/bench/morvel_startup_bench.exe" "$(windows_path "$scratch/morvel.exe")" \
   "$(windows_path "$bin/bench/trivial_window.exe")" \
   "$(windows_path "$bin/bench/one_conversion.exe")" "$mib"

@@ -97,12 +97,17 @@ fake_session() {
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
     MORVEL_WINESERVER=$scratch/wineserver "$@"
 }
-for step in fonts-folder fonts-copy iconv winepath regedit server-wait-1 server-wait-2; do
-  session=$scratch/session-$step
+# A start and stop of the fake session with STEP failing: its status in `status`, what it said on
+# standard error in `why`.
+start_failing() {
+  local session=$scratch/session-$1
   status=0
-  why=$(fake_session "$step" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
+  why=$(fake_session "$1" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
     status=$?
-  fake_session "$step" bash "$here/session.sh" stop "$session"
+  fake_session "$1" bash "$here/session.sh" stop "$session"
+}
+for step in fonts-folder fonts-copy iconv winepath regedit server-wait-1 server-wait-2; do
+  start_failing "$step"
   expect "$step: a failed step inside the set-up fails the start" "$status" 1
   expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
   expect "$step: the prefix was made twice" "$(wc -l <"$scratch/boots-$step" 2>/dev/null || echo 0)" 2
@@ -110,11 +115,7 @@ done
 # After the prefix: the server that must stay, and the desktop keeper, each failing alone, fail the
 # start with exactly one line.
 for step in server-persistent keeper; do
-  session=$scratch/session-$step
-  status=0
-  why=$(fake_session "$step" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
-    status=$?
-  fake_session "$step" bash "$here/session.sh" stop "$session"
+  start_failing "$step"
   expect "$step: its failure fails the start" "$status" 1
   case $step in
     server-persistent) wanted="session: the wineserver could not be started" ;;
