@@ -1,5 +1,5 @@
 // Registered as the ".csv" program in the test prefix. Each start writes one file into
-// %MORVEL_RECORD_DIR%, named by its process id, holding its command line after the program name,
+// %MORVEL_RECORD_DIR%, named by its process, holding its command line after the program name,
 // as UTF-8: the paths it is given may hold characters no ANSI code page has.
 #include <windows.h>
 
@@ -31,8 +31,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   utf8.resize(static_cast<std::size_t>(
       ::WideCharToMultiByte(CP_UTF8, 0, arguments.data(), static_cast<int>(arguments.size()),
                             utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
-  const std::string path =
-      std::string(directory) + "\\" + std::to_string(::GetCurrentProcessId()) + ".txt";
+  // Named by the process id and its start time: Wine and Windows reuse ids.
+  FILETIME started{}, unused{};
+  ::GetProcessTimes(::GetCurrentProcess(), &started, &unused, &unused, &unused);
+  const unsigned long long startTime =
+      (static_cast<unsigned long long>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
+  const std::string path = std::string(directory) + "\\" + std::to_string(::GetCurrentProcessId()) +
+                           "-" + std::to_string(startTime) + ".txt";
   const std::string partial = path + ".part";
   // Written under another name first, so a reader never sees half a record.
   HANDLE file = ::CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);

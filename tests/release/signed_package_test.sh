@@ -108,6 +108,13 @@ expect "a run stopped between the moves: nothing beside it" \
   "$(ls -d "$copy"/dist?* 2>/dev/null | wc -l)" 0
 status=$(package)
 expect "after a failed swap, the next run succeeds" "$status" 0
+# A run stopped after the new dist/ took its place but before the old one, moved aside, was
+# deleted: the next run finds both, succeeds, and leaves no dist.previous.
+cp -a "$copy/dist" "$copy/dist.previous"
+status=$(package)
+expect "dist/ and dist.previous/ both there: the next run succeeds" "$status" 0
+expect "dist/ and dist.previous/ both there: no dist.previous is left" \
+  "$(ls -d "$copy"/dist?* 2>/dev/null | paste -sd ' ')" ""
 
 # Without a certificate, unsigned as before, and said so; a zip of an earlier version left in a
 # build folder is not packed.

@@ -172,6 +172,8 @@ TEST(Clipboard, TextIsSavedWithNoCharacterLost) {
              "d\xc5\xba\r\n",
        bom + "\xc5\x81\xc3\xb3"
              "d\xc5\xba\r\n"},
+      // Not ASCII: under 1252 the byte 0x80 would read back as the euro sign.
+      {"U+0080", u"a\u0080", "", "a\x80\r\n", bom + "a\xc2\x80\r\n"},
       {"a character outside the BMP", u"\U00020BB7\u91ce\u5bb6,\u2460", "",
        bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n",
        bom + "\xf0\xa0\xae\xb7\xe9\x87\x8e\xe5\xae\xb6,\xe2\x91\xa0\r\n"},
@@ -290,6 +292,49 @@ TEST(Clipboard, TheCodePageDecisionIsTheSameAtEveryPieceEdge) {
     }
   }
   EXPECT_GT(fitting, 0) << "some texts fit under either code page";
+}
+
+// Code pages of longer characters take none of the flags that tell a lost character. A UTF-8
+// system code page and GB18030 hold every character, and a text with a lone surrogate, which they
+// cannot hold, is not exact; UTF-7, which takes no flag at all, stands for the others.
+TEST(Clipboard, TheCodePageDecisionInCodePagesOfLongerCharacters) {
+  constexpr unsigned int kGb18030 = 54936;
+  const std::u16string loneHigh{u'a', 0xD842, u'b'}, loneLow{u'a', 0xDFB7};
+  const struct {
+    unsigned int codePage;
+    std::u16string text;
+    bool fits;
+    std::string bytes;  // where it fits; empty: any that read back as the text
+  } cases[] = {
+      {CP_UTF8, u"caf\u00e9,\u8868", true, "caf\xc3\xa9,\xe8\xa1\xa8"},
+      {CP_UTF8, u"\U00020BB7\u0080", true, "\xf0\xa0\xae\xb7\xc2\x80"},
+      {CP_UTF8, loneHigh, false, ""},
+      {CP_UTF8, loneLow, false, ""},
+      {kGb18030, u"caf\u00e9,\u8868", true, "caf\xa8\xa6,\xb1\xed"},
+      {kGb18030, u"\U00020BB7\u0080", true, "\x95\x34\xb2\x35\x81\x30\x81\x30"},
+      {kGb18030, loneHigh, false, ""},
+      {kGb18030, loneLow, false, ""},
+      {CP_UTF7, u"caf\u00e9,\u8868", true, ""},
+      {CP_UTF7, u"\U00020BB7\u0080", true, ""},
+  };
+  for (const auto& c : cases) {
+    std::string units;
+    for (const char16_t unit : c.text) units += " " + std::to_string(static_cast<unsigned>(unit));
+    SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", units" << units);
+    // Wine 8 has no GB18030.
+    if (!::IsValidCodePage(c.codePage)) continue;
+    const std::optional<AnsiString> decided = ExactAnsiTextIn(c.text, c.codePage);
+    ASSERT_EQ(decided.has_value(), c.fits);
+    if (!decided) continue;
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(*decided, c.bytes);
+    }
+    std::wstring back(c.text.size() + 1, L'\0');
+    back.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(c.codePage, 0, decided->data(), static_cast<int>(decided->size()),
+                              back.data(), static_cast<int>(back.size()))));
+    EXPECT_EQ(back, std::wstring(c.text.begin(), c.text.end())) << "read back";
+  }
 }
 
 }  // namespace

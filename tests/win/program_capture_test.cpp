@@ -158,6 +158,20 @@ TEST_F(Program, EightInstancesAtOnceWriteEightWholeFiles) {
   }
 }
 
+// The recorder renames each finished record into place, and MoveFile holds the file open for
+// deletion a moment longer: a record already listed must still be read then (under load that
+// moment once failed a test).
+TEST_F(Program, ReadsARecordThatItsRenameStillHolds) {
+  const std::string record = records_ / "7.txt";
+  WriteBytes(record, "open \"x\"");
+  const HANDLE heldByTheRename = ::CreateFileA(
+      record.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(heldByTheRename, INVALID_HANDLE_VALUE) << ::GetLastError();
+  EXPECT_EQ(WaitForOpened(1), std::multiset<std::string>{"open \"x\""});
+  ::CloseHandle(heldByTheRename);
+}
+
 TEST_F(CodePage, CapturesTheBytesUnchanged) {
   std::string text;
   for (int row = 0; text.size() < (8u << 20); ++row) {

@@ -1,7 +1,8 @@
 // The real morvel.exe beside files in any folder: trail bytes 0x5C, a name the code page cannot
-// spell, a path longer than MAX_PATH.
+// spell, a path longer than Excel or even the shell opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 
@@ -61,13 +62,23 @@ std::tuple<DWORD, DWORD, DWORD> FileIdentity(const std::wstring& path) {
   return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-// Deep project and synced folders: the capture's full path is longer than MAX_PATH.
-TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
+// Deep project and synced folders: the capture's full path is longer than Excel opens (218
+// characters), just under MAX_PATH, or longer than MAX_PATH.
+class DeepFolder : public Program, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DeepFolder, ACaptureThereIsOpenedByAPathExcelTakes) {
+  const std::size_t captureLength = GetParam();
+  const std::wstring captureName = L"temp1.csv";
   std::wstring folder = exeDir_ / L"";
-  while (folder.size() < 330) {
-    folder += std::wstring(60, L'd') + L"\\";
+  for (std::size_t remaining = captureLength - folder.size() - captureName.size(); remaining > 0;) {
+    std::size_t part = std::min<std::size_t>(60, remaining - 1);
+    if (remaining - (part + 1) == 1) --part;  // no room would be left for a name
+    folder += std::wstring(part, L'd') + L"\\";
+    remaining -= part + 1;
     ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << ::GetLastError();
   }
+  const std::wstring capture = folder + captureName;
+  ASSERT_EQ(capture.size(), captureLength);
   const std::wstring exe = folder + L"morvel.exe";
   ASSERT_TRUE(::CopyFileW(Wide(kMorvel).c_str(), (L"\\\\?\\" + exe).c_str(), TRUE));
   SetClipboardText("deep,x\n");
@@ -76,8 +87,8 @@ TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
   ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
   Process morvel(L"morvel.exe", Wide(workDir_.Path()));
   ::SetCurrentDirectoryW(Wide(workDir_.Path()).c_str());
-  // The shell and most programs open no path this long: they are given its short form, which
-  // names the same file. No message comes, so the window shows.
+  // The shell is given the short form, which names the same file. No message comes, so the
+  // window shows.
   HWND form = WaitForMainWindow(morvel);
   ASSERT_NE(form, nullptr) << "the window never showed";
   const std::multiset<std::string> opened = WaitForOpened(1);
@@ -87,12 +98,16 @@ TEST_F(Program, CapturesBesideAnExeInAFolderPathLongerThanMaxPath) {
   ASSERT_EQ(request.rfind(prefix, 0), 0u) << request;
   const std::wstring given = AnsiToWide(
       std::string_view(request).substr(prefix.size(), request.size() - prefix.size() - 1), CP_UTF8);
-  EXPECT_LT(given.size(), std::size_t{MAX_PATH}) << request;
-  EXPECT_EQ(FileIdentity(given), FileIdentity(L"\\\\?\\" + folder + L"temp1.csv"))
-      << "the same file";
-  EXPECT_EQ(ListFiles(L"\\\\?\\" + folder, L"temp*.csv"), std::vector<std::wstring>{L"temp1.csv"});
-  EXPECT_EQ(ReadBytes(L"\\\\?\\" + folder + L"temp1.csv"), "deep,x\r\n");
+  EXPECT_LE(given.size(), std::size_t{218}) << request;
+  EXPECT_EQ(FileIdentity(given), FileIdentity(L"\\\\?\\" + capture)) << "the same file";
+  EXPECT_EQ(ListFiles(L"\\\\?\\" + folder, L"temp*.csv"), std::vector<std::wstring>{captureName});
+  EXPECT_EQ(ReadBytes(L"\\\\?\\" + capture), "deep,x\r\n");
   Close(morvel, form);
 }
+
+INSTANTIATE_TEST_SUITE_P(CapturePaths, DeepFolder, testing::Values(219, MAX_PATH - 1, 330),
+                         [](const testing::TestParamInfo<std::size_t>& path) {
+                           return std::to_string(path.param) + "Characters";
+                         });
 
 }  // namespace

@@ -158,41 +158,60 @@ DWORD WINAPI ShortPathForTest(LPCWSTR longPath, LPWSTR result, DWORD size) {
   return static_cast<DWORD>(shortPath.size());
 }
 
-// The shell and most programs cannot open a path of MAX_PATH characters or more: its short form
-// is handed over where that is short enough. The message still names the full path.
+// Excel opens no path longer than 218 characters, the shell and most programs none of MAX_PATH or
+// more: a longer path's short form is handed over where that is shorter, to the shell and to the
+// "Open with" dialog alike. The message still names the full path.
 TEST(OpenInAssociatedProgram, HandsOverTheShortFormOfAPathTooLongToOpen) {
   ScopedSeam shell(ShellExecuteCall, &ShellExecuteForTest);
+  ScopedSeam dialog(OpenWithDialogCall, &OpenWithDialogForTest);
   ScopedSeam shortName(ShortPathNameCall, &ShortPathForTest);
-  shellResult = 42;
   shellLastError = 0;
+  dialogResult = S_OK;
   const std::wstring folder = L"C:\\" + std::wstring(200, L'd') + L"\\";
   const auto named = [&folder](std::size_t length) {
     return folder + std::wstring(length - folder.size() - 4, L'f') + L".csv";
   };
+  const std::wstring excelsLongest = named(218), pastExcel = named(219);
   const std::wstring atTheLimit = named(MAX_PATH), justUnder = named(MAX_PATH - 1);
   const std::wstring shortOne = L"C:\\DDDDDD~1\\FFFFFF~1.CSV";
   const std::wstring shortOnShare = L"\\\\server\\share\\DDDDDD~1\\FFFFFF~1.CSV";
   const std::wstring onShare = L"\\\\server\\share\\" + std::wstring(300, L'd') + L"\\temp1.csv";
   const std::wstring longShortOne = L"C:\\" + std::wstring(MAX_PATH, L'S');
+  // Longer than the path it stands for, as short names of short names that are not 8.3 can be.
+  const std::wstring longerThanThePath = L"C:\\" + std::wstring(230, L'S');
   const struct {
     const char* what;
     std::wstring file, shortForm, opened;
   } cases[] = {
-      {"under MAX_PATH: as it is", L"C:\\d\\temp1.csv", L"C:\\D\\TEMP1~1.CSV", L"C:\\d\\temp1.csv"},
-      {"MAX_PATH - 1: as it is", justUnder, shortOne, justUnder},
+      {"short: as it is", L"C:\\d\\temp1.csv", L"C:\\D\\TEMP1~1.CSV", L"C:\\d\\temp1.csv"},
+      {"218, as long as Excel takes: as it is", excelsLongest, L"\\\\?\\" + shortOne,
+       excelsLongest},
+      {"219: the short form", pastExcel, L"\\\\?\\" + shortOne, shortOne},
+      {"MAX_PATH - 1: the short form", justUnder, L"\\\\?\\" + shortOne, shortOne},
       {"MAX_PATH: the short form", atTheLimit, L"\\\\?\\" + shortOne, shortOne},
       {"on a share: the short form", onShare, L"\\\\?\\UNC\\server\\share\\DDDDDD~1\\FFFFFF~1.CSV",
        shortOnShare},
-      {"no short names on the volume", atTheLimit, L"\\\\?\\" + atTheLimit, atTheLimit},
+      {"219, no short names on the volume", pastExcel, L"\\\\?\\" + pastExcel, pastExcel},
+      {"MAX_PATH, no short names on the volume", atTheLimit, L"\\\\?\\" + atTheLimit, atTheLimit},
+      {"219, a short form longer than the path", pastExcel, L"\\\\?\\" + longerThanThePath,
+       pastExcel},
       {"a short form too long itself", atTheLimit, L"\\\\?\\" + longShortOne, atTheLimit},
       {"no short form to be had", atTheLimit, L"", atTheLimit},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    shortPath = c.shortForm;
-    shellRequests.clear();
-    OpenInAssociatedProgram(nullptr, c.file);
-    EXPECT_EQ(shellRequests, std::vector<std::wstring>{L"open " + c.opened});
+    for (const INT_PTR result : {INT_PTR{42}, INT_PTR{SE_ERR_NOASSOC}}) {
+      SCOPED_TRACE(testing::Message() << c.what << (result == 42 ? "" : ", by the dialog"));
+      shellResult = result;
+      shortPath = c.shortForm;
+      shellRequests.clear();
+      dialogRequests.clear();
+      OpenInAssociatedProgram(nullptr, c.file);
+      EXPECT_EQ(shellRequests, std::vector<std::wstring>{L"open " + c.opened});
+      ASSERT_EQ(dialogRequests.size(), result == 42 ? 0u : 1u);
+      if (!dialogRequests.empty()) {
+        EXPECT_EQ(dialogRequests[0].file, c.opened);
+      }
+    }
   }
   shellResult = SE_ERR_FNF;
   shortPath = L"\\\\?\\" + shortOne;

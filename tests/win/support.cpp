@@ -89,8 +89,11 @@ std::string ReadBytes(const std::string& path) {
 }
 
 std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  // Sharing deletion too: a file just renamed into place (the recorder's records) is listed while
+  // MoveFile still holds it open for deletion, and would not open for a moment otherwise.
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + Utf8(path));
   std::string bytes(::GetFileSize(file, nullptr), '\0');
   DWORD read = 0;

@@ -7,6 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 expect_label="server check"
 source "$here/../common/expect.sh"
+source "$here/../common/pid_files.sh"
 : "${WINESERVER:?no Wine session}" "${WINEPREFIX:?no Wine session}"
 
 # The session's server is in the folder named for the prefix's device and inode.
@@ -31,7 +32,5 @@ server=$(session_server)
 expect "one server runs for the session" "$(wc -w <<<"$server")" 1
 expect "that server has no file-size limit" \
   "$(awk '/^Max file size/ { print $4 }' "/proc/${server:-0}/limits" 2>/dev/null)" unlimited
-expect "the desktop keeper is back" \
-  "$(kill -0 "$(cat "$MORVEL_SESSION_DIR/keeper.pid" 2>/dev/null || echo 0)" 2>/dev/null && echo running)" \
-  running
+expect "the desktop keeper is back" "$(process_named_by "$MORVEL_SESSION_DIR/keeper.pid")" running
 expect_summary

@@ -3,22 +3,52 @@
 # quits about a second after its last program, and the next one to start empties the clipboard: a
 # clipboard set by a program that has ended would be gone for a program started a little later.
 # Uses MORVEL_DESKTOP_KEEPER (the keeper's exe) and MORVEL_SESSION_DIR from the session's
-# variables; exits 1 with one line when the keeper does not come up.
+# variables; exits 1 with one line saying what happened when the keeper does not come up: it
+# ended (its exit code and Wine's last words), or it did not say "ready" in time
+# (MORVEL_KEEPER_WAIT_SECONDS, 60 by default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dir=${MORVEL_SESSION_DIR:?no Wine session}
+keeper=${MORVEL_DESKTOP_KEEPER:?no desktop keeper}
+wait_seconds=${MORVEL_KEEPER_WAIT_SECONDS:-60}
 log=$dir/keeper.log
+# Emptied here, not by the keeper's own redirection, which could come after a look at the log
+# found an earlier keeper's "ready".
+: >"$log"
 # Its output goes to the log, never to a caller's: a test runner would wait for it to close.
-MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" "${MORVEL_DESKTOP_KEEPER:?no desktop keeper}" \
-  </dev/null >"$log" 2>&1 &
+MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" "$keeper" </dev/null >>"$log" 2>&1 &
 pid=$!
 echo "$pid" >"$dir/keeper.pid"
-# A cold start on a busy machine takes seconds; a keeper that ends has failed.
-for _ in $(seq 600); do
-  if grep -q '^ready' "$log"; then exit 0; fi
-  kill -0 "$pid" 2>/dev/null || break
+# The log's last line with text, in UTF-8: Wine says why a program cannot start in the console's
+# code page (932 in the session).
+last_words() {
+  local line
+  line=$(tr -d '\r' <"$log" | grep -av '^[[:space:]]*$' | tail -n 1 || true)
+  if iconv -f UTF-8 -t UTF-8 <<<"$line" >/dev/null 2>&1; then
+    echo "$line"
+  else
+    iconv -f CP932 -t UTF-8 <<<"$line" 2>/dev/null || LC_ALL=C tr -c '[:print:]\n' '?' <<<"$line"
+  fi
+}
+# A cold start on a busy machine takes seconds.
+deadline=$((SECONDS + wait_seconds))
+while ! grep -q '^ready' "$log"; do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status=0
+    wait "$pid" || status=$?
+    said=$(last_words)
+    what="it ended with exit code $status${said:+: $said}"
+    break
+  fi
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    what="it did not say ready within $wait_seconds s"
+    break
+  fi
   sleep 0.1
 done
-kill "$pid" 2>/dev/null || true
-echo "the desktop keeper $MORVEL_DESKTOP_KEEPER did not start: $(tail -n 1 "$log" | tr -d '\r')" >&2
+[ -z "${what:-}" ] && exit 0
+rm -f "$dir/keeper.pid"
+echo "the desktop keeper $keeper did not start: $what" >&2
 exit 1

@@ -78,6 +78,9 @@ start() {
   WINESERVER=${MORVEL_WINESERVER:-/usr/lib/wine/wineserver64}
   [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver32
   export WINESERVER
+  # Before anything of Wine runs: a stop after a start that fails at any step still finds the
+  # server to end.
+  printf 'export WINEPREFIX=%q WINESERVER=%q\n' "$WINEPREFIX" "$WINESERVER" >"$dir/server.env"
   if [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then
     display=$(cat "$dir/xvfb.display")
   else
@@ -133,10 +136,10 @@ stop_keeper() {
 stop() {
   local dir=$1
   stop_keeper "$dir"
-  if [ -f "$dir/session.env" ]; then
-    (source "$dir/session.env" && "$WINESERVER" -k 2>/dev/null) || true
-    rm -f "$dir/session.env"
+  if [ -f "$dir/server.env" ]; then
+    (source "$dir/server.env" && "$WINESERVER" -k 2>/dev/null) || true
   fi
+  rm -f "$dir/server.env" "$dir/session.env"
   if [ -f "$dir/xvfb.pid" ]; then
     kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
     rm -f "$dir/xvfb.pid" "$dir/xvfb.display"

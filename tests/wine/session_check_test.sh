@@ -13,6 +13,7 @@ keeper=$scratch/desktop_keeper.exe
 : >"$keeper"
 expect_label="session check"
 source "$here/../common/expect.sh"
+source "$here/../common/pid_files.sh"
 
 status=0
 why=$(MORVEL_WINE32_LOADER=$scratch/wine bash "$here/session.sh" check win32) || status=$?
@@ -61,7 +62,8 @@ case "$1 ${2:-}" in
   "reg.exe "*) echo LogPixels ;;
   *desktop_keeper.exe*)
     [ "$MORVEL_FAKE_FAILING" != keeper ] || { echo "cannot start" >&2; exit 1; }
-    echo ready
+    echo $$ >"$MORVEL_FAKE_BOOTS.keeper"
+    [ "$MORVEL_FAKE_FAILING" = keeper-silent ] || echo ready
     exec sleep 300 ;;
   *) exit 0 ;;
 esac
@@ -95,15 +97,22 @@ fake_session() {
   shift
   PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
-    MORVEL_WINESERVER=$scratch/wineserver "$@"
+    MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 "$@"
 }
 # A start and stop of the fake session with STEP failing: its status in `status`, what it said on
-# standard error in `why`.
+# standard error in `why`; what the start left in `server_before` and `keeper_before`, and the
+# display's pid file, copied where the stop cannot remove it.
 start_failing() {
   local session=$scratch/session-$1
+  # An earlier keeper's log, whose "ready" is not the new keeper's.
+  mkdir -p "$session"
+  echo ready >"$session/keeper.log"
   status=0
   why=$(fake_session "$1" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
     status=$?
+  server_before=$([ -e "$scratch/boots-$1.server" ] && echo running || echo "not started")
+  keeper_before=$(process_named_by "$session/keeper.pid")
+  cp "$session/xvfb.pid" "$scratch/display-$1.pid" 2>/dev/null || true
   fake_session "$1" bash "$here/session.sh" stop "$session"
 }
 for step in fonts-folder fonts-copy iconv winepath regedit server-wait-1 server-wait-2; do
@@ -112,17 +121,29 @@ for step in fonts-folder fonts-copy iconv winepath regedit server-wait-1 server-
   expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
   expect "$step: the prefix was made twice" "$(wc -l <"$scratch/boots-$step" 2>/dev/null || echo 0)" 2
 done
-# After the prefix: the server that must stay, and the desktop keeper, each failing alone, fail the
-# start with exactly one line.
-for step in server-persistent keeper; do
+# After the prefix: the server that must stay, and the desktop keeper (ending, or never saying it
+# is ready), each failing alone, fail the start with exactly one line that says what happened.
+# Once stopped, nothing of the session runs: no server, no display, no keeper.
+for step in server-persistent keeper keeper-silent; do
   start_failing "$step"
   expect "$step: its failure fails the start" "$status" 1
   case $step in
     server-persistent) wanted="session: the wineserver could not be started" ;;
-    keeper) wanted="session: the desktop keeper $keeper did not start: cannot start" ;;
+    keeper) wanted="session: the desktop keeper $keeper did not start: it ended with exit code 1: cannot start" ;;
+    keeper-silent) wanted="session: the desktop keeper $keeper did not start: it did not say ready within 2 s" ;;
   esac
   expect "$step: the start says so, in one line" "$why" "$wanted"
+  expect "$step: after the stop, no display" "$(process_named_by_once_ended "$scratch/display-$step.pid")" ended
+  [ "$step" = server-persistent ] && continue
+  expect "$step: the failed start had its server up" "$server_before" running
+  expect "$step: after the stop, no server" \
+    "$([ -e "$scratch/boots-$step.server" ] && echo running || echo ended)" ended
+  case $step in
+    keeper*) expect "$step: the failed start leaves no keeper.pid" "$keeper_before" "no keeper.pid" ;;
+  esac
 done
+expect "a keeper that never said ready was ended" \
+  "$(process_named_by_once_ended "$scratch/boots-keeper-silent.keeper")" ended
 # The same loader and server with no step failing: the start succeeds, so each case above failed
 # for its own step. A second start over the running session takes it over at once, though its
 # server stays until killed.
@@ -131,13 +152,17 @@ fake_session none bash "$here/session.sh" start "$scratch/session-none" win64 "$
   >/dev/null 2>&1 || status=$?
 expect "no step failing: the start succeeds" "$status" 0
 expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
-expect "the desktop keeper runs" "$(kill -0 "$(cat "$scratch/session-none/keeper.pid")" && echo yes)" yes
+expect "the desktop keeper runs" "$(process_named_by "$scratch/session-none/keeper.pid")" running
+cp "$scratch/session-none/keeper.pid" "$scratch/first-keeper.pid" 2>/dev/null || true
 status=0
 fake_session none timeout 30 bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
   >/dev/null 2>&1 || status=$?
 expect "a second start over a running session succeeds" "$status" 0
-keeper_pid=$(cat "$scratch/session-none/keeper.pid")
+expect "a second start ends the first one's keeper" \
+  "$(process_named_by_once_ended "$scratch/first-keeper.pid")" ended
+expect "a second start has its own keeper running" \
+  "$(process_named_by "$scratch/session-none/keeper.pid")" running
+cp "$scratch/session-none/keeper.pid" "$scratch/second-keeper.pid" 2>/dev/null || true
 fake_session none bash "$here/session.sh" stop "$scratch/session-none"
-for _ in $(seq 100); do kill -0 "$keeper_pid" 2>/dev/null || break; sleep 0.1; done
-expect "the stop ends the desktop keeper" "$(kill -0 "$keeper_pid" 2>/dev/null && echo yes || echo no)" no
+expect "the stop ends the desktop keeper" "$(process_named_by_once_ended "$scratch/second-keeper.pid")" ended
 expect_summary

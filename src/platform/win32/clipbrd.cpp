@@ -127,24 +127,37 @@ bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
+// True when the bytes read back in the code page as exactly the text. No flags: most code pages of
+// longer characters take none.
+bool ReadsBackAs(const AnsiString& ansi, UINT codePage, std::u16string_view text) {
+  const int size = static_cast<int>(ansi.size());
+  const int units = ::MultiByteToWideChar(codePage, 0, ansi.data(), size, nullptr, 0);
+  if (units <= 0 || static_cast<std::size_t>(units) != text.size()) return false;
+  std::u16string back(text.size(), u'\0');
+  ::MultiByteToWideChar(codePage, 0, ansi.data(), size, reinterpret_cast<wchar_t*>(back.data()),
+                        units);
+  return back == text;
+}
+
 // The text in a code page of longer characters (a UTF-8 system code page, GB18030) in one
-// conversion, measured first: such code pages hold all of Unicode, or say where they do not.
+// conversion, measured first. Such code pages take neither WC_NO_BEST_FIT_CHARS nor a used-default
+// flag: UTF-8 is told to fail on what is no character (a lone surrogate), and the others, which
+// would replace it unasked, are read back and compared.
 std::optional<AnsiString> WholeAnsiText(std::u16string_view text, UINT codePage) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;  // too long to convert
-  // A UTF-8 system code page holds everything, and takes neither flag nor default.
   const bool utf8 = codePage == CP_UTF8;
-  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : 0;
   const auto wide = reinterpret_cast<const wchar_t*>(text.data());
   const int length = static_cast<int>(text.size());
-  BOOL usedDefault = FALSE;
   const int room =
       ::WideCharToMultiByte(codePage, flags, wide, length, nullptr, 0, nullptr, nullptr);
   if (room <= 0) return std::nullopt;
   AnsiString ansi(static_cast<std::size_t>(room), '\0');
-  const int size = ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(), room, nullptr,
-                                         utf8 ? nullptr : &usedDefault);
-  if (size <= 0 || usedDefault) return std::nullopt;
+  const int size =
+      ::WideCharToMultiByte(codePage, flags, wide, length, ansi.data(), room, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
   ansi.resize(static_cast<std::size_t>(size));
+  if (!utf8 && !ReadsBackAs(ansi, codePage, text)) return std::nullopt;
   return ansi;
 }
 
@@ -173,12 +186,15 @@ ClipboardText TClipboard::AsTextWithoutLoss() const {
 }
 
 std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
-  return AllocatingClipboardText(text.size(), [text]() -> std::optional<AnsiString> {
+  return ExactAnsiTextIn(text, ::GetACP());
+}
+
+std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int codePage) {
+  return AllocatingClipboardText(text.size(), [text, codePage]() -> std::optional<AnsiString> {
     // Plain ASCII, the common case, is the same in every ANSI code page.
     if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
       return AnsiString(text.begin(), text.end());
     }
-    const UINT codePage = ::GetACP();
     CPINFO info{};
     ::GetCPInfo(codePage, &info);
     if (codePage == CP_UTF8 || (info.MaxCharSize != 1 && info.MaxCharSize != 2)) {

@@ -39,11 +39,14 @@ DWORD ShellExecuteError(INT_PTR result) {
   }
 }
 
-// The name the shell is given: the full path, or where that is MAX_PATH characters or longer
-// (Excel stops at 218), its short form if that is shorter than MAX_PATH. Volumes that keep no short
-// names give the long path back, which then fails as it would have.
+// Excel opens no file whose full path is longer than this, drive, folders and name counted.
+constexpr std::size_t kLongestPathExcelOpens = 218;
+
+// The name the shell is given: the full path, or where that is longer than Excel takes (the shell
+// itself stops at MAX_PATH), its short form if that is shorter than both the full path and
+// MAX_PATH. Volumes that keep no short names give the long path back, which then goes as it is.
 std::wstring OpenablePath(const std::wstring& fileName) {
-  if (fileName.size() < MAX_PATH) return fileName;
+  if (fileName.size() <= kLongestPathExcelOpens) return fileName;
   const std::wstring extended = ExtendedLengthPath(fileName);
   std::wstring shortPath(MAX_PATH, L'\0');
   for (;;) {
@@ -57,7 +60,7 @@ std::wstring OpenablePath(const std::wstring& fileName) {
     shortPath.resize(length);  // the size needed, with its NUL
   }
   shortPath = OrdinaryPath(shortPath);
-  return shortPath.size() < MAX_PATH ? shortPath : fileName;
+  return shortPath.size() < fileName.size() && shortPath.size() < MAX_PATH ? shortPath : fileName;
 }
 
 }  // namespace

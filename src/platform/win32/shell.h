@@ -22,8 +22,9 @@ using ShortPathNameFunction = DWORD(WINAPI*)(LPCWSTR longPath, LPWSTR shortPath,
 extern ShortPathNameFunction ShortPathNameCall;
 
 // Asks the shell to "open" the file (owner window, no parameters or directory, SW_SHOW), which
-// returns without waiting for the program. A path of MAX_PATH characters or more, which the shell
-// and most programs cannot open, is handed over in its short form where that is shorter; the owner
+// returns without waiting for the program. A path longer than Excel opens (218 characters; the
+// shell and most programs stop at MAX_PATH) is handed over in its short form where that is
+// shorter, to the "Open with" dialog too; error messages name the full path. The owner
 // is null where the dialogs must stand alone (no window shown yet). Where no program is associated
 // with the file's kind, offers the system's "Open with" dialog; a cancel there is the user's
 // answer. Throws EOpenError, naming the file and the system's reason, when the file was not opened
