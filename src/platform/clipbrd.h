@@ -35,5 +35,6 @@ TClipboard* Clipboard();
 // that a text that does not fit is known as such after its first piece that does not.
 constexpr std::size_t kExactAnsiPieceUnits = 32 * 1024;
 std::optional<AnsiString> ExactAnsiText(std::u16string_view text);
-// The same decision for a given code page: the system's, or one a test names.
+// The same decision in a given code page (the system's, or one a test names), taken to read plain
+// ASCII as ASCII, as every code page a system can have does.
 std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int codePage);
