@@ -123,7 +123,7 @@ start() {
   why=$("$here/keep-desktop.sh" 2>&1) || fail "$why"
   printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=%q WINELOADER=%q WINESERVER=%q %s=%q %s=%q\n' \
     "$DISPLAY" "$WINEPREFIX" "$WINEARCH" "$WINELOADER" "$WINESERVER" \
-    MORVEL_DESKTOP_KEEPER "$keeper" MORVEL_SESSION_DIR "$dir" | tee "$dir/session.env"
+    MORVEL_DESKTOP_KEEPER "$keeper" MORVEL_SESSION_DIR "$dir"
 }
 
 stop_keeper() {
@@ -139,7 +139,7 @@ stop() {
   if [ -f "$dir/server.env" ]; then
     (source "$dir/server.env" && "$WINESERVER" -k 2>/dev/null) || true
   fi
-  rm -f "$dir/server.env" "$dir/session.env"
+  rm -f "$dir/server.env"
   if [ -f "$dir/xvfb.pid" ]; then
     kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
     rm -f "$dir/xvfb.pid" "$dir/xvfb.display"

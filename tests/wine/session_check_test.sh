@@ -99,6 +99,10 @@ fake_session() {
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
     MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 "$@"
 }
+# "running" while the fake server of the session with STEP failing is up, else "ended".
+fake_server() {
+  if [ -e "$scratch/boots-$1.server" ]; then echo running; else echo ended; fi
+}
 # A start and stop of the fake session with STEP failing: its status in `status`, what it said on
 # standard error in `why`; what the start left in `server_before` and `keeper_before`, and the
 # display's pid file, copied where the stop cannot remove it.
@@ -110,7 +114,7 @@ start_failing() {
   status=0
   why=$(fake_session "$1" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
     status=$?
-  server_before=$([ -e "$scratch/boots-$1.server" ] && echo running || echo "not started")
+  server_before=$(fake_server "$1")
   keeper_before=$(process_named_by "$session/keeper.pid")
   cp "$session/xvfb.pid" "$scratch/display-$1.pid" 2>/dev/null || true
   fake_session "$1" bash "$here/session.sh" stop "$session"
@@ -136,8 +140,7 @@ for step in server-persistent keeper keeper-silent; do
   expect "$step: after the stop, no display" "$(process_named_by_once_ended "$scratch/display-$step.pid")" ended
   [ "$step" = server-persistent ] && continue
   expect "$step: the failed start had its server up" "$server_before" running
-  expect "$step: after the stop, no server" \
-    "$([ -e "$scratch/boots-$step.server" ] && echo running || echo ended)" ended
+  expect "$step: after the stop, no server" "$(fake_server "$step")" ended
   case $step in
     keeper*) expect "$step: the failed start leaves no keeper.pid" "$keeper_before" "no keeper.pid" ;;
   esac

@@ -128,15 +128,14 @@ bool IsHighSurrogate(char16_t unit) {
 }
 
 // True when the bytes read back in the code page as exactly the text. No flags: most code pages of
-// longer characters take none.
+// longer characters take none. Read into room for the text's units only: bytes that read back as
+// more fail there.
 bool ReadsBackAs(const AnsiString& ansi, UINT codePage, std::u16string_view text) {
-  const int size = static_cast<int>(ansi.size());
-  const int units = ::MultiByteToWideChar(codePage, 0, ansi.data(), size, nullptr, 0);
-  if (units <= 0 || static_cast<std::size_t>(units) != text.size()) return false;
   std::u16string back(text.size(), u'\0');
-  ::MultiByteToWideChar(codePage, 0, ansi.data(), size, reinterpret_cast<wchar_t*>(back.data()),
-                        units);
-  return back == text;
+  const int units =
+      ::MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()),
+                            reinterpret_cast<wchar_t*>(back.data()), static_cast<int>(back.size()));
+  return static_cast<std::size_t>(units) == text.size() && back == text;
 }
 
 // The text in a code page of longer characters (a UTF-8 system code page, GB18030) in one
