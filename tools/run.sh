@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source tests/common/pid_files.sh
 tools/setup.sh
 arch=$(bash tests/wine/session.sh pick)
 preset=windows
@@ -62,6 +63,7 @@ printf '品名\t数量\t単価\nりんご\t3\t120\nみかん, 小\t10\t35\nTotal
 
 before=$(ls "$folder"/temp*.csv 2>/dev/null || true)
 MORVEL_RECORD_DIR=$(windows_path "$records") "${wine[@]}" "$folder/morvel.exe" &
+program=$(process_record $!) || program=
 capture=
 for _ in $(seq 100); do
   capture=$(comm -13 <(echo "$before") <(ls "$folder"/temp*.csv 2>/dev/null) | head -n 1)
@@ -85,5 +87,5 @@ sleep 2
 xwd -root -silent | /usr/bin/convert xwd:- png:"$build/run.png"
 # The window stands at 111,222 on the virtual desktop, which fills the display from its corner.
 /usr/bin/convert "$build/run.png" -crop 180x90+90+200 +repage "$build/window.png"
-kill %1 2>/dev/null || true
+signal_recorded "$program"
 echo "no display: the program ran on a virtual one; screenshot in $build/run.png, the window in $build/window.png"

@@ -294,11 +294,35 @@ TEST(Clipboard, TheCodePageDecisionIsTheSameAtEveryPieceEdge) {
   EXPECT_GT(fitting, 0) << "some texts fit under either code page";
 }
 
+// The decision takes room as the converted text grows, not for the code page's widest characters
+// before it knows: a text of one-byte characters in code page 932, whose characters take up to
+// two, ends in less than twice its size.
+TEST(Clipboard, TheCodePageDecisionTakesNoRoomForTheWorstCase) {
+  const std::u16string text(5 * kExactAnsiPieceUnits + 7, u'\uFF71');  // half-width katakana
+  const std::optional<AnsiString> decided = ExactAnsiTextIn(text, 932);
+  ASSERT_TRUE(decided.has_value());
+  EXPECT_EQ(decided->size(), text.size());
+  EXPECT_EQ(decided->find_first_not_of('\xB1'), AnsiString::npos);
+  EXPECT_LT(decided->capacity(), 2 * text.size());
+}
+
 // Code pages of longer characters take none of the flags that tell a lost character. A UTF-8
 // system code page and GB18030 hold every character, and a text with a lone surrogate, which they
-// cannot hold, is not exact; UTF-7, which takes no flag at all, stands for the others.
-TEST(Clipboard, TheCodePageDecisionInCodePagesOfLongerCharacters) {
-  constexpr unsigned int kGb18030 = 54936;
+// cannot hold, is not exact; UTF-7, which takes no flag at all, stands for the others. A character
+// such a code page replaces unasked is caught by reading the bytes back: the GB18030 rows show that
+// on Windows, where a lone surrogate becomes "?". Wine 8 has no GB18030, and none of its code pages
+// of longer characters replaces anything unasked (it has UTF-7 and UTF-8 only, and every character
+// of the BMP, lone surrogates included, goes to UTF-7 and back whole), so here no row can fail
+// through the read-back.
+class CodePageOfLongerCharacters : public testing::TestWithParam<unsigned int> {};
+
+constexpr unsigned int kGb18030 = 54936;
+
+TEST_P(CodePageOfLongerCharacters, TheDecisionReadsBackAsTheText) {
+  const unsigned int codePage = GetParam();
+  if (!::IsValidCodePage(codePage)) {
+    GTEST_SKIP() << "no code page " << codePage << " here (Wine 8 has no GB18030)";
+  }
   const std::u16string loneHigh{u'a', 0xD842, u'b'}, loneLow{u'a', 0xDFB7};
   const struct {
     unsigned int codePage;
@@ -317,13 +341,14 @@ TEST(Clipboard, TheCodePageDecisionInCodePagesOfLongerCharacters) {
       {CP_UTF7, u"caf\u00e9,\u8868", true, ""},
       {CP_UTF7, u"\U00020BB7\u0080", true, ""},
   };
+  int rows = 0;
   for (const auto& c : cases) {
+    if (c.codePage != codePage) continue;
+    ++rows;
     std::string units;
     for (const char16_t unit : c.text) units += " " + std::to_string(static_cast<unsigned>(unit));
-    SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ", units" << units);
-    // Wine 8 has no GB18030.
-    if (!::IsValidCodePage(c.codePage)) continue;
-    const std::optional<AnsiString> decided = ExactAnsiTextIn(c.text, c.codePage);
+    SCOPED_TRACE(testing::Message() << "units" << units);
+    const std::optional<AnsiString> decided = ExactAnsiTextIn(c.text, codePage);
     ASSERT_EQ(decided.has_value(), c.fits);
     if (!decided) continue;
     if (!c.bytes.empty()) {
@@ -331,10 +356,17 @@ TEST(Clipboard, TheCodePageDecisionInCodePagesOfLongerCharacters) {
     }
     std::wstring back(c.text.size() + 1, L'\0');
     back.resize(static_cast<std::size_t>(
-        ::MultiByteToWideChar(c.codePage, 0, decided->data(), static_cast<int>(decided->size()),
+        ::MultiByteToWideChar(codePage, 0, decided->data(), static_cast<int>(decided->size()),
                               back.data(), static_cast<int>(back.size()))));
     EXPECT_EQ(back, std::wstring(c.text.begin(), c.text.end())) << "read back";
   }
+  EXPECT_GT(rows, 0) << "no rows for code page " << codePage;
 }
+
+INSTANTIATE_TEST_SUITE_P(Clipboard, CodePageOfLongerCharacters,
+                         testing::Values(CP_UTF8, kGb18030, CP_UTF7),
+                         [](const testing::TestParamInfo<unsigned int>& param) {
+                           return "CodePage" + std::to_string(param.param);
+                         });
 
 }  // namespace

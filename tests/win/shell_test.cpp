@@ -177,6 +177,7 @@ TEST(OpenInAssociatedProgram, HandsOverTheShortFormOfAPathTooLongToOpen) {
   const std::wstring shortOnShare = L"\\\\server\\share\\DDDDDD~1\\FFFFFF~1.CSV";
   const std::wstring onShare = L"\\\\server\\share\\" + std::wstring(300, L'd') + L"\\temp1.csv";
   const std::wstring longShortOne = L"C:\\" + std::wstring(MAX_PATH, L'S');
+  const std::wstring shortOfMaxPath = L"C:\\" + std::wstring(MAX_PATH - 3, L'S');
   // Longer than the path it stands for, as short names of short names that are not 8.3 can be.
   const std::wstring longerThanThePath = L"C:\\" + std::wstring(230, L'S');
   const struct {
@@ -196,6 +197,8 @@ TEST(OpenInAssociatedProgram, HandsOverTheShortFormOfAPathTooLongToOpen) {
       {"219, a short form longer than the path", pastExcel, L"\\\\?\\" + longerThanThePath,
        pastExcel},
       {"a short form too long itself", atTheLimit, L"\\\\?\\" + longShortOne, atTheLimit},
+      {"a short form of exactly MAX_PATH", named(MAX_PATH + 40), L"\\\\?\\" + shortOfMaxPath,
+       named(MAX_PATH + 40)},
       {"no short form to be had", atTheLimit, L"", atTheLimit},
   };
   for (const auto& c : cases) {

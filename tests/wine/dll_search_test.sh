@@ -8,21 +8,23 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$1 set_clipboard=$2
 scratch=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+source "$here/../common/pid_files.sh"
+program=
+trap 'signal_recorded "$program"; rm -rf "$scratch"' EXIT
 cp "$exe" "$scratch/morvel.exe"
 printf 'x\n' | "$here/run-in-wine.sh" "$set_clipboard"
 MORVEL_WINEDEBUG=+module "$here/run-in-wine.sh" "$scratch/morvel.exe" 2>"$scratch/trace" &
 pid=$!
+program=$(process_record "$pid") || program=
 # A capture is made once the start-up is done; the shell's "open" follows it.
 for _ in $(seq 100); do
   [ -f "$scratch/temp1.csv" ] && break
   sleep 0.2
 done
 sleep 1
-kill "$pid" 2>/dev/null || true
+signal_recorded "$program"
 wait "$pid" 2>/dev/null || true
-pid=
+program=
 folder=$(sed 's|/|\\\\|g' <<<"Z:$scratch")
 # Searches of a DLL by name, each with the folders it was looked for in.
 searches=$(grep -o 'load_dll looking for L"[^"]*" in L"[^"]*"' "$scratch/trace" || true)

@@ -7,10 +7,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$1 set_clipboard=$2
 scratch=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+program=
+trap 'signal_recorded "$program"; rm -rf "$scratch"' EXIT
 expect_label="idle clipboard"
 source "$here/../common/expect.sh"
+source "$here/../common/pid_files.sh"
 
 for gap in 4 9; do
   folder=$scratch/gap-$gap
@@ -20,14 +21,15 @@ for gap in 4 9; do
   sleep "$gap"
   "$here/run-in-wine.sh" "$folder/morvel.exe" </dev/null >/dev/null 2>&1 &
   pid=$!
+  program=$(process_record "$pid") || program=
   # The capture once it is whole; without text the program would show its message and make none.
   for _ in $(seq 600); do
     [ "$(cat "$folder/temp1.csv" 2>/dev/null)" = "idle $gap s,x"$'\r' ] && break
     sleep 0.1
   done
-  kill "$pid" 2>/dev/null || true
+  signal_recorded "$program"
   wait "$pid" 2>/dev/null || true
-  pid=
+  program=
   expect "after $gap s idle, the capture holds the clipboard's text" \
     "$(od -An -c "$folder/temp1.csv" 2>/dev/null | tr -s ' \n' ' ')" \
     "$(printf 'idle %s s,x\r\n' "$gap" | od -An -c | tr -s ' \n' ' ')"

@@ -8,17 +8,27 @@
 # (MORVEL_KEEPER_WAIT_SECONDS, 60 by default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/pid_files.sh"
 dir=${MORVEL_SESSION_DIR:?no Wine session}
 keeper=${MORVEL_DESKTOP_KEEPER:?no desktop keeper}
 wait_seconds=${MORVEL_KEEPER_WAIT_SECONDS:-60}
+# How long a keeper asked to end may take before it is killed.
+end_seconds=5
 log=$dir/keeper.log
+what=
+status=0
+# One keeper at a time: an earlier one of the session's, where it still runs, is ended.
+signal_named_by "$dir/keeper.pid"
+rm -f "$dir/keeper.pid"
 # Emptied here, not by the keeper's own redirection, which could come after a look at the log
 # found an earlier keeper's "ready".
 : >"$log"
 # Its output goes to the log, never to a caller's: a test runner would wait for it to close.
 MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" "$keeper" </dev/null >>"$log" 2>&1 &
 pid=$!
-echo "$pid" >"$dir/keeper.pid"
+# Nothing is recorded for a keeper that has ended already: the loop below finds it so.
+record=$(process_record "$pid") && echo "$record" >"$dir/keeper.pid" || record=
+
 # The log's last line with text, in UTF-8: Wine says why a program cannot start in the console's
 # code page (932 in the session).
 last_words() {
@@ -33,22 +43,25 @@ last_words() {
 # A cold start on a busy machine takes seconds.
 deadline=$((SECONDS + wait_seconds))
 while ! grep -q '^ready' "$log"; do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    status=0
+  if ! recorded_process_runs "$record"; then
     wait "$pid" || status=$?
     said=$(last_words)
     what="it ended with exit code $status${said:+: $said}"
     break
   fi
   if [ "$SECONDS" -ge "$deadline" ]; then
-    kill "$pid" 2>/dev/null || true
+    # Asked to end, then killed if it has not within end_seconds.
+    signal_recorded "$record" TERM
+    end_deadline=$((SECONDS + end_seconds))
+    while recorded_process_runs "$record" && [ "$SECONDS" -lt "$end_deadline" ]; do sleep 0.1; done
+    signal_recorded "$record" KILL
     wait "$pid" 2>/dev/null || true
     what="it did not say ready within $wait_seconds s"
     break
   fi
   sleep 0.1
 done
-[ -z "${what:-}" ] && exit 0
+[ -z "$what" ] && exit 0
 rm -f "$dir/keeper.pid"
 echo "the desktop keeper $keeper did not start: $what" >&2
 exit 1

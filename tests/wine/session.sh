@@ -14,6 +14,7 @@
 # the loaders and the server (to test the check and the start's failures).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/pid_files.sh"
 
 loader_for() {
   case $1 in
@@ -68,6 +69,23 @@ make_prefix() {
     grep -q LogPixels
 }
 
+# The display of the session's own Xvfb, where that still runs and listens on the display's
+# socket; fails otherwise. (Started with -displayfd, Xvfb keeps no lock file: the socket it
+# listens on is what holds the display.)
+display_still_held() {
+  local record display inode link
+  record=$(cat "$1/xvfb.pid" 2>/dev/null) && recorded_process_runs "$record" || return 1
+  display=$(cat "$1/xvfb.display" 2>/dev/null) && [[ $display =~ ^:[0-9]+$ ]] || return 1
+  # Listening sockets (flags 00010000) at the display's path or its abstract name.
+  for inode in $(awk -v path="/tmp/.X11-unix/X${display#:}" \
+    '$4 == "00010000" && ($8 == path || $8 == "@" path) { print $7 }' /proc/net/unix); do
+    for link in "/proc/${record%% *}/fd/"*; do
+      [ "$(readlink "$link")" != "socket:[$inode]" ] || { echo "$display"; return 0; }
+    done
+  done
+  return 1
+}
+
 start() {
   local dir=$1 arch=$2 keeper=$3 loader display number fd why
   loader=$(loader_for "$arch")
@@ -81,12 +99,15 @@ start() {
   # Before anything of Wine runs: a stop after a start that fails at any step still finds the
   # server to end.
   printf 'export WINEPREFIX=%q WINESERVER=%q\n' "$WINEPREFIX" "$WINESERVER" >"$dir/server.env"
-  if [ -f "$dir/xvfb.pid" ] && kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null; then
-    display=$(cat "$dir/xvfb.display")
-  else
+  if ! display=$(display_still_held "$dir"); then
+    # The session's Xvfb that no longer holds its display is ended. A pid file naming any other
+    # process (left by a run that was killed, its number since handed on) leaves that one alone.
+    signal_named_by "$dir/xvfb.pid"
+    rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
     exec {fd}<> <(:)
     Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$dir/xvfb.log" 2>&1 &
-    echo $! >"$dir/xvfb.pid"
+    # One that has ended already leaves no pid file; the read below says so.
+    write_pid_file "$dir/xvfb.pid" $! || true
     read -r -t 20 number <&"$fd" || fail "the virtual display (Xvfb) did not start: see $dir/xvfb.log"
     exec {fd}<&-
     display=":$number"
@@ -127,10 +148,8 @@ start() {
 }
 
 stop_keeper() {
-  if [ -f "$1/keeper.pid" ]; then
-    kill "$(cat "$1/keeper.pid")" 2>/dev/null || true
-    rm -f "$1/keeper.pid"
-  fi
+  signal_named_by "$1/keeper.pid"
+  rm -f "$1/keeper.pid"
 }
 
 stop() {
@@ -140,10 +159,8 @@ stop() {
     (source "$dir/server.env" && "$WINESERVER" -k 2>/dev/null) || true
   fi
   rm -f "$dir/server.env"
-  if [ -f "$dir/xvfb.pid" ]; then
-    kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
-    rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
-  fi
+  signal_named_by "$dir/xvfb.pid"
+  rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
 }
 
 case ${1:-} in

@@ -4,7 +4,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Processes of this test's own that stand for other people's: ended with the test.
+strangers=()
+trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done; rm -rf "$scratch"' EXIT
 # An ELF header the kernel refuses: the same "Exec format error" as a 32-bit loader there.
 printf '\177ELF\001\001\001\000garbage' >"$scratch/wine"
 chmod +x "$scratch/wine"
@@ -42,9 +44,11 @@ expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/d
 # off: a loader and a server that answer every call as for a good prefix, but for the one step
 # named. Each "wineboot.exe -i" is counted: a half-made prefix is made once more, and only once.
 cat >"$scratch/wine64" <<'LOADER'
-#!/bin/sh
+#!/usr/bin/env bash
+[ "$1" = --version ] && exit 0
+# Every program brings its server up as Wine's do, one that quits once no program runs.
+[ -e "$MORVEL_FAKE_BOOTS.server" ] || echo transient >"$MORVEL_FAKE_BOOTS.server"
 case "$1 ${2:-}" in
-  "--version "*) exit 0 ;;
   "wineboot.exe -i")
     echo boot >>"$MORVEL_FAKE_BOOTS"
     : >"$MORVEL_FAKE_WAITS"
@@ -59,17 +63,25 @@ case "$1 ${2:-}" in
     exit 0 ;;
   "winepath.exe "*) [ "$MORVEL_FAKE_FAILING" != winepath ] && echo 'Z:\\x.reg' ;;
   "regedit.exe "*) [ "$MORVEL_FAKE_FAILING" != regedit ] ;;
-  "reg.exe "*) echo LogPixels ;;
+  "reg.exe "*) [ "$MORVEL_FAKE_FAILING" != reg ] && echo LogPixels ;;
   *desktop_keeper.exe*)
-    [ "$MORVEL_FAKE_FAILING" != keeper ] || { echo "cannot start" >&2; exit 1; }
-    echo $$ >"$MORVEL_FAKE_BOOTS.keeper"
-    [ "$MORVEL_FAKE_FAILING" = keeper-silent ] || echo ready
+    source "$MORVEL_FAKE_PID_FILES"
+    write_pid_file "$MORVEL_FAKE_BOOTS.keeper" $$
+    case $MORVEL_FAKE_FAILING in
+      keeper) echo "cannot start" >&2; exit 1 ;;
+      # Wine says why in the console's code page, and ends with a blank line.
+      keeper-cp932) cat "$MORVEL_FAKE_KEEPER_WORDS"; printf '\r\n\r\n'; exit 1 ;;
+      keeper-silent) ;;
+      keeper-deaf) trap '' TERM ;;
+      *) echo ready ;;
+    esac
     exec sleep 300 ;;
   *) exit 0 ;;
 esac
 LOADER
 # As Wine's server: -p starts one that stays until -k (exiting 2 where one runs already), and -w
-# returns once none runs.
+# returns once none runs: at once for a server that quits with its last program, as each fake
+# program has ended by then.
 cat >"$scratch/wineserver" <<'SERVER'
 #!/bin/sh
 up=$MORVEL_FAKE_BOOTS.server
@@ -77,9 +89,10 @@ case $1 in
   -k) rm -f "$up" ;;
   -p) [ "$MORVEL_FAKE_FAILING" != server-persistent ] || exit 1
       [ ! -e "$up" ] || exit 2
-      : >"$up" ;;
+      echo persistent >"$up" ;;
   -w) echo wait >>"$MORVEL_FAKE_WAITS"
       [ "$MORVEL_FAKE_FAILING" != "server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")" ] || exit 1
+      [ "$(cat "$up" 2>/dev/null)" != transient ] || rm -f "$up"
       while [ -e "$up" ]; do sleep 0.1; done ;;
 esac
 SERVER
@@ -92,12 +105,17 @@ cat >"$scratch/bin/iconv" <<'ICONV'
 exec /usr/bin/iconv "$@"
 ICONV
 chmod +x "$scratch/bin/iconv"
+# Why the keeper cannot start, as Wine says it in code page 932.
+keeper_words="キーパーを起動できません"
+iconv -f UTF-8 -t CP932 <<<"$keeper_words" | tr -d '\n' >"$scratch/keeper-words"
 fake_session() {
   local failing=$1
   shift
   PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
-    MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 "$@"
+    MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 \
+    MORVEL_FAKE_PID_FILES=$here/../common/pid_files.sh MORVEL_FAKE_KEEPER_WORDS=$scratch/keeper-words \
+    "$@"
 }
 # "running" while the fake server of the session with STEP failing is up, else "ended".
 fake_server() {
@@ -119,22 +137,32 @@ start_failing() {
   cp "$session/xvfb.pid" "$scratch/display-$1.pid" 2>/dev/null || true
   fake_session "$1" bash "$here/session.sh" stop "$session"
 }
-for step in fonts-folder fonts-copy iconv winepath regedit server-wait-1 server-wait-2; do
+# Where the failing step is a program, or the wait for the server to end, the server it brought up
+# runs on after the start: the stop ends it all the same.
+for step in fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 server-wait-2; do
   start_failing "$step"
   expect "$step: a failed step inside the set-up fails the start" "$status" 1
   expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
   expect "$step: the prefix was made twice" "$(wc -l <"$scratch/boots-$step" 2>/dev/null || echo 0)" 2
+  case $step in
+    winepath | regedit | reg | server-wait-*)
+      expect "$step: the failed start left its server up" "$server_before" running ;;
+  esac
+  expect "$step: after the stop, no server" "$(fake_server "$step")" ended
 done
 # After the prefix: the server that must stay, and the desktop keeper (ending, or never saying it
 # is ready), each failing alone, fail the start with exactly one line that says what happened.
 # Once stopped, nothing of the session runs: no server, no display, no keeper.
-for step in server-persistent keeper keeper-silent; do
+# A keeper deaf to being asked to end is killed.
+for step in server-persistent keeper keeper-cp932 keeper-silent keeper-deaf; do
   start_failing "$step"
   expect "$step: its failure fails the start" "$status" 1
   case $step in
     server-persistent) wanted="session: the wineserver could not be started" ;;
     keeper) wanted="session: the desktop keeper $keeper did not start: it ended with exit code 1: cannot start" ;;
-    keeper-silent) wanted="session: the desktop keeper $keeper did not start: it did not say ready within 2 s" ;;
+    keeper-cp932) wanted="session: the desktop keeper $keeper did not start: it ended with exit code 1: $keeper_words" ;;
+    keeper-silent | keeper-deaf)
+      wanted="session: the desktop keeper $keeper did not start: it did not say ready within 2 s" ;;
   esac
   expect "$step: the start says so, in one line" "$why" "$wanted"
   expect "$step: after the stop, no display" "$(process_named_by_once_ended "$scratch/display-$step.pid")" ended
@@ -145,27 +173,90 @@ for step in server-persistent keeper keeper-silent; do
     keeper*) expect "$step: the failed start leaves no keeper.pid" "$keeper_before" "no keeper.pid" ;;
   esac
 done
-expect "a keeper that never said ready was ended" \
-  "$(process_named_by_once_ended "$scratch/boots-keeper-silent.keeper")" ended
+for step in keeper-silent keeper-deaf; do
+  expect "$step: the keeper that never said ready was ended" \
+    "$(process_named_by_once_ended "$scratch/boots-$step.keeper")" ended
+done
 # The same loader and server with no step failing: the start succeeds, so each case above failed
 # for its own step. A second start over the running session takes it over at once, though its
 # server stays until killed.
+# A variable of the caller's that the keeper's start uses for its own is no part of it.
 status=0
-fake_session none bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
-  >/dev/null 2>&1 || status=$?
+fake_session none env what="it ended" bash "$here/session.sh" start "$scratch/session-none" win64 \
+  "$keeper" >/dev/null 2>&1 || status=$?
 expect "no step failing: the start succeeds" "$status" 0
 expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
 expect "the desktop keeper runs" "$(process_named_by "$scratch/session-none/keeper.pid")" running
 cp "$scratch/session-none/keeper.pid" "$scratch/first-keeper.pid" 2>/dev/null || true
+first_display=$(cat "$scratch/session-none/xvfb.display" 2>/dev/null || echo none)
 status=0
 fake_session none timeout 30 bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
   >/dev/null 2>&1 || status=$?
 expect "a second start over a running session succeeds" "$status" 0
+expect "a second start keeps the session's display" \
+  "$(cat "$scratch/session-none/xvfb.display" 2>/dev/null)" "$first_display"
 expect "a second start ends the first one's keeper" \
   "$(process_named_by_once_ended "$scratch/first-keeper.pid")" ended
 expect "a second start has its own keeper running" \
   "$(process_named_by "$scratch/session-none/keeper.pid")" running
 cp "$scratch/session-none/keeper.pid" "$scratch/second-keeper.pid" 2>/dev/null || true
+# A display no X server serves.
+for number in $(seq 700 999); do
+  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || break
+done
+# The session's Xvfb, recorded with a display it does not serve, is not taken for that display's
+# server: the start ends it and makes another.
+cp "$scratch/session-none/xvfb.pid" "$scratch/first-display.pid" 2>/dev/null || true
+echo ":$number" >"$scratch/session-none/xvfb.display"
+status=0
+fake_session none timeout 30 bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
+  >/dev/null 2>&1 || status=$?
+expect "a start over its display named wrong succeeds" "$status" 0
+expect "a start over its display named wrong ends that Xvfb" \
+  "$(process_named_by_once_ended "$scratch/first-display.pid")" ended
+expect "a start over its display named wrong has a display running" \
+  "$(process_named_by "$scratch/session-none/xvfb.pid")" running
+cp "$scratch/session-none/keeper.pid" "$scratch/second-keeper.pid" 2>/dev/null || true
 fake_session none bash "$here/session.sh" stop "$scratch/session-none"
 expect "the stop ends the desktop keeper" "$(process_named_by_once_ended "$scratch/second-keeper.pid")" ended
+
+# A start over the files of a run that was killed: its pid files name processes that are not the
+# session's (the numbers handed on since), one recorded with another start time, one as a bare
+# number, and its display is gone. The start makes a display and a keeper of its own and says
+# nothing; neither it nor the stop signals those processes.
+stale=$scratch/session-stale
+mkdir -p "$stale"
+sleep 300 &
+strangers+=("$(process_record $!)")
+sleep 300 &
+strangers+=("$(process_record $!)")
+read -r pid start boot <<<"${strangers[0]}"
+echo "$pid $((start - 1)) $boot" >"$stale/xvfb.pid"
+echo "${strangers[1]%% *}" >"$stale/keeper.pid"
+echo ":$number" >"$stale/xvfb.display"
+status=0
+said=$(fake_session none bash "$here/session.sh" start "$stale" win64 "$keeper" 2>&1 \
+  >"$scratch/stale.env") || status=$?
+expect "over a killed run's files: the start succeeds" "$status" 0
+expect "over a killed run's files: the start says nothing" "$said" ""
+display=$(cat "$stale/xvfb.display" 2>/dev/null)
+expect "over a killed run's files: a display of its own runs" "$(process_named_by "$stale/xvfb.pid")" running
+expect "over a killed run's files: its display is not the gone one" "${display:-none}" \
+  "$([ "$display" != ":$number" ] && echo "${display:-none}")"
+expect "over a killed run's files: the session is given that display" \
+  "$(source "$scratch/stale.env" && echo "$DISPLAY")" "${display:-none}"
+expect "over a killed run's files: a keeper of its own runs" "$(process_named_by "$stale/keeper.pid")" running
+cp "$stale/xvfb.pid" "$scratch/stale-display.pid" 2>/dev/null || true
+fake_session none bash "$here/session.sh" stop "$stale"
+expect "over a killed run's files: the stop ends its display" \
+  "$(process_named_by_once_ended "$scratch/stale-display.pid")" ended
+# The same files met by a stop alone, as after a start that was killed before it wrote its own.
+echo "$pid $((start - 1)) $boot" >"$stale/xvfb.pid"
+echo "${strangers[1]%% *}" >"$stale/keeper.pid"
+echo ":$number" >"$stale/xvfb.display"
+fake_session none bash "$here/session.sh" stop "$stale"
+for stranger in "${strangers[@]}"; do
+  expect "over a killed run's files: process ${stranger%% *} named by them still runs after both stops" \
+    "$(recorded_process_runs "$stranger" && echo running)" running
+done
 expect_summary

@@ -160,6 +160,23 @@ std::optional<AnsiString> WholeAnsiText(std::u16string_view text, UINT codePage)
   return ansi;
 }
 
+// Makes room in `ansi` for `bytes` more, four times the room it had (each move copies the text and
+// touches fresh pages: doubling cost a fifth more time on 200 MiB), but never past what the rest of
+// the text can still need (`mostStillToCome`), so that a text of one-byte characters in a code page
+// of one-byte characters ends in a string of its own size. Reserved in a new string: a reserve in
+// `ansi` itself would round up to twice its capacity.
+void GrowFor(AnsiString& ansi, std::size_t bytes, std::size_t mostStillToCome) {
+  constexpr std::size_t kGrowth = 4;
+  const std::size_t needed = ansi.size() + bytes;
+  if (needed <= ansi.capacity()) return;
+  const std::size_t most = needed + mostStillToCome;
+  const std::size_t grownBy = ansi.capacity() > most / kGrowth ? most : kGrowth * ansi.capacity();
+  AnsiString grown;
+  grown.reserve(std::max(needed, grownBy));
+  grown.append(ansi);
+  ansi.swap(grown);
+}
+
 }  // namespace
 
 bool TClipboard::HasFormat(unsigned int format) const {
@@ -189,7 +206,8 @@ std::optional<AnsiString> ExactAnsiText(std::u16string_view text) {
 }
 
 std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int codePage) {
-  return AllocatingClipboardText(text.size(), [text, codePage]() -> std::optional<AnsiString> {
+  const std::size_t textBytes = text.size() * sizeof(char16_t);
+  return AllocatingClipboardText(textBytes, [text, codePage]() -> std::optional<AnsiString> {
     // Plain ASCII, the common case, is the same in every ANSI code page.
     if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; })) {
       return AnsiString(text.begin(), text.end());
@@ -199,12 +217,13 @@ std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int
     if (codePage == CP_UTF8 || (info.MaxCharSize != 1 && info.MaxCharSize != 2)) {
       return WholeAnsiText(text, codePage);
     }
-    // Converted a piece at a time, so that a text the code page cannot hold costs no more than a
-    // piece before it is saved as UTF-8 instead: most such texts show it early.
+    // Converted a piece at a time, so that a text the code page cannot hold costs no more than the
+    // pieces before it is saved as UTF-8 instead: most such texts show it early. Nothing is
+    // reserved for the worst case before it is known: in a 32-bit process that block is address
+    // space a huge clipboard needs elsewhere.
     const DWORD flags = WC_NO_BEST_FIT_CHARS;
     std::vector<char> converted(kExactAnsiPieceUnits * info.MaxCharSize);
     AnsiString ansi;
-    ansi.reserve(text.size() * info.MaxCharSize);
     for (std::size_t at = 0; at < text.size();) {
       std::size_t units = std::min(kExactAnsiPieceUnits, text.size() - at);
       // A surrogate pair is one character: never cut between its halves.
@@ -215,8 +234,9 @@ std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int
                                 static_cast<int>(units), converted.data(),
                                 static_cast<int>(converted.size()), nullptr, &usedDefault);
       if (size <= 0 || usedDefault) return std::nullopt;
-      ansi.append(converted.data(), static_cast<std::size_t>(size));
       at += units;
+      GrowFor(ansi, static_cast<std::size_t>(size), (text.size() - at) * info.MaxCharSize);
+      ansi.append(converted.data(), static_cast<std::size_t>(size));
     }
     return ansi;
   });
