@@ -49,7 +49,7 @@ cases=(
 )
 for case in "${cases[@]}"; do
   printf '%s' "${case%%|*}" >"$scratch/x.pid"
-  expect "a file holding '${case%%|*}'" "$(process_named_by_once_ended "$scratch/x.pid")" "${case#*|}"
+  expect "a file holding '${case%%|*}'" "$(process_named_by "$scratch/x.pid")" "${case#*|}"
 done
 expect "no file" "$(process_named_by "$scratch/missing.pid")" "no missing.pid"
 status=0
