@@ -160,13 +160,14 @@ std::optional<AnsiString> WholeAnsiText(std::u16string_view text, UINT codePage)
   return ansi;
 }
 
-// Makes room in `ansi` for `bytes` more, four times the room it had (each move copies the text and
-// touches fresh pages: doubling cost a fifth more time on 200 MiB), but never past what the rest of
-// the text can still need (`mostStillToCome`), so that a text of one-byte characters in a code page
-// of one-byte characters ends in a string of its own size. Reserved in a new string: a reserve in
-// `ansi` itself would round up to twice its capacity.
+// Makes room in `ansi` for `bytes` more, eight times the room it had, but never past what the rest
+// of the text can still need (`mostStillToCome`), so that a text of one-byte characters in a code
+// page of one-byte characters ends in a string of its own size. Each move copies the text and
+// touches fresh pages: on 200 MiB, growing twofold cost a fifth more time than one block reserved
+// up front, fourfold a tenth. Reserved in a new string: a reserve in `ansi` itself would round up
+// to twice its capacity.
 void GrowFor(AnsiString& ansi, std::size_t bytes, std::size_t mostStillToCome) {
-  constexpr std::size_t kGrowth = 4;
+  constexpr std::size_t kGrowth = 8;
   const std::size_t needed = ansi.size() + bytes;
   if (needed <= ansi.capacity()) return;
   const std::size_t most = needed + mostStillToCome;
