@@ -18,13 +18,17 @@ process_record() {
   echo "$1 ${fields[19]} $boot"
 }
 
+# True when TEXT has the form of a record.
+is_record() {
+  [[ $1 =~ ^[0-9]+\ [0-9]+\ [0-9a-f-]+$ ]]
+}
+
 # True when RECORD names a process that still runs: the same id, started at the same time, since
 # the same boot.
 recorded_process_runs() {
-  local pid start boot now
-  read -r pid start boot <<<"$1"
-  [[ $pid =~ ^[0-9]+$ && -n $start && -n $boot ]] || return 1
-  now=$(process_record "$pid") || return 1
+  local now
+  is_record "$1" || return 1
+  now=$(process_record "${1%% *}") || return 1
   [ "$now" = "$1" ]
 }
 
@@ -51,7 +55,7 @@ process_named_by() {
   record=$(cat "$1" 2>/dev/null) || { echo "no ${1##*/}"; return; }
   if [ -z "$record" ]; then
     echo "empty ${1##*/}"
-  elif ! [[ $record =~ ^[0-9]+\ [0-9]+\ [0-9a-f-]+$ ]]; then
+  elif ! is_record "$record"; then
     echo "unreadable ${1##*/}"
   elif recorded_process_runs "$record"; then
     echo running
