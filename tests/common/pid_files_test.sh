@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pid files: what a file says of the process it names, and a signal sent through one, for files
-# that name that process, another one that has its number now, one that ended, or nothing at all.
+# Pid files: the record of a process, against its stat line read another way; what a file says of
+# the process it names, and a signal sent through one, for files that name that process, another
+# one that has its number now, one that ended, or nothing at all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
@@ -10,30 +11,57 @@ trap 'for record in "${started[@]}"; do signal_recorded "$record" KILL; done; rm
 expect_label="pid files"
 source "$here/expect.sh"
 
-# Processes of the test's own, recorded (and left out of the shell's job reports).
+# Processes of the test's own, recorded (and left out of the shell's job reports). A record
+# that cannot be taken fails the test, saying so, not through set -e in silence.
+record_of() {
+  process_record "$1" || { echo "pid files: FAILED: no record of $2 (pid $1)" >&2; exit 1; }
+}
 sleep 300 &
-started+=("$(process_record $!)")
+started+=("$(record_of $! "a sleep of the test's own")")
 disown
 live=${started[-1]}
 read -r pid start boot <<<"$live"
+# Processes that end only when let: each reads a fifo of its own until it is written to.
+mkfifo "$scratch/hold-zombie" "$scratch/hold-ended"
 # One whose child, recorded while it ran, then ended and is never reaped.
-sh -c 'sleep 1 & exec sleep 300' &
-started+=("$(process_record $!)")
+sh -c 'cat "$1" >/dev/null & exec sleep 300' sh "$scratch/hold-zombie" &
+started+=("$(record_of $! "the zombie's parent")")
 disown
 zombie=
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   zombie=$(pgrep -P "${started[-1]%% *}" || true)
   [ -z "$zombie" ] || break
   sleep 0.1
 done
-zombie_record=$(process_record "${zombie:-0}" || echo "no child")
+zombie_record=$(record_of "${zombie:-0}" "the child to become a zombie")
+: >"$scratch/hold-zombie"
 for _ in $(seq 100); do
   [ "$(awk '{ print $3 }' "/proc/$zombie/stat" 2>/dev/null)" != Z ] || break
   sleep 0.1
 done
-sleep 0.1 &
-ended=$(process_record $!)
+cat "$scratch/hold-ended" >/dev/null &
+ended=$(record_of $! "the process to end")
+: >"$scratch/hold-ended"
 wait $!
+
+# The start time is field 22 of the stat line, counted after the command name, which may hold
+# spaces and ") ". Read here by the plain split of the line, once the name the test gave the
+# process is put out of the way: the same program, sleep, under a plain name and under names that
+# would shift the fields.
+names=("sleep" "a) b) c" "q) R 1 2 3 4)" "x ) (y) ) z")
+for name in "${names[@]}"; do
+  ln -s "$(command -v sleep)" "$scratch/$name"
+  "$scratch/$name" 300 &
+  started+=("$(record_of $! "the sleep named '$name'")")
+  disown
+  named=${started[-1]%% *}
+  stat=$(cat "/proc/$named/stat")
+  expect "the stat line of '$name' has the name the test gave" "${stat:0:${#named}+${#name}+3}" \
+    "$named ($name)"
+  plain=${stat/"($name)"/(x)}
+  expect "the record of '$name' holds its id, field 22 and the boot" "${started[-1]}" \
+    "$named $(awk '{ print $22 }' <<<"$plain") $(cat /proc/sys/kernel/random/boot_id)"
+done
 
 # file contents, and what the file must say
 cases=(

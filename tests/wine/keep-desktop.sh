@@ -4,16 +4,18 @@
 # clipboard set by a program that has ended would be gone for a program started a little later.
 # Uses MORVEL_DESKTOP_KEEPER (the keeper's exe) and MORVEL_SESSION_DIR from the session's
 # variables; exits 1 with one line saying what happened when the keeper does not come up: it
-# ended (its exit code and Wine's last words), or it did not say "ready" in time
-# (MORVEL_KEEPER_WAIT_SECONDS, 60 by default).
+# ended (its exit code and Wine's last words), it did not say "ready" in time
+# (MORVEL_KEEPER_WAIT_SECONDS, 60 by default), or it runs but cannot be followed. Every wait here
+# has an end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common/pid_files.sh"
 dir=${MORVEL_SESSION_DIR:?no Wine session}
 keeper=${MORVEL_DESKTOP_KEEPER:?no desktop keeper}
 wait_seconds=${MORVEL_KEEPER_WAIT_SECONDS:-60}
-# How long a keeper asked to end may take before it is killed.
-end_seconds=5
+# How long a keeper asked to end may take before it is killed, and one that has ended to be reaped
+# (MORVEL_KEEPER_END_SECONDS, 5 by default).
+end_seconds=${MORVEL_KEEPER_END_SECONDS:-5}
 log=$dir/keeper.log
 what=
 status=0
@@ -40,22 +42,40 @@ last_words() {
     iconv -f CP932 -t UTF-8 <<<"$line" 2>/dev/null || LC_ALL=C tr -c '[:print:]\n' '?' <<<"$line"
   fi
 }
+# Waits up to SECONDS for the keeper to end, as bash's own table of its jobs tells (its number
+# alone may name someone else's process once it is reaped); its exit code in `status`. Fails while
+# it still runs: no wait here is without an end. Bash's note of a job killed is no part of the
+# one-line failure.
+keeper_ends_within() {
+  local tenths=$(($1 * 10))
+  while [ -n "$(jobs -rp)" ]; do
+    [ "$tenths" -gt 0 ] || return 1
+    tenths=$((tenths - 1))
+    sleep 0.1
+  done
+  wait "$pid" || status=$?
+} 2>/dev/null
 # A cold start on a busy machine takes seconds.
 deadline=$((SECONDS + wait_seconds))
 while ! grep -q '^ready' "$log"; do
   if ! recorded_process_runs "$record"; then
-    wait "$pid" || status=$?
-    said=$(last_words)
-    what="it ended with exit code $status${said:+: $said}"
+    # It has ended, or its record could not be taken or no longer matches: the keeper cannot be
+    # signalled then, and is left to the session's stop, which ends the wineserver.
+    if keeper_ends_within "$end_seconds"; then
+      said=$(last_words)
+      what="it ended with exit code $status${said:+: $said}"
+    else
+      what="it runs, but no record of its process could be kept"
+    fi
     break
   fi
   if [ "$SECONDS" -ge "$deadline" ]; then
     # Asked to end, then killed if it has not within end_seconds.
     signal_recorded "$record" TERM
-    end_deadline=$((SECONDS + end_seconds))
-    while recorded_process_runs "$record" && [ "$SECONDS" -lt "$end_deadline" ]; do sleep 0.1; done
-    signal_recorded "$record" KILL
-    wait "$pid" 2>/dev/null || true
+    if ! keeper_ends_within "$end_seconds"; then
+      signal_recorded "$record" KILL
+      keeper_ends_within "$end_seconds" || true
+    fi
     what="it did not say ready within $wait_seconds s"
     break
   fi

@@ -4,9 +4,15 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
-# Processes of this test's own that stand for other people's: ended with the test.
+# Processes of this test's own that stand for other people's, and the fake keepers, each of which
+# records itself: ended with the test.
 strangers=()
-trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done; rm -rf "$scratch"' EXIT
+trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done
+  for keeper_pid in "$scratch"/boots-*.keeper; do signal_named_by "$keeper_pid" KILL; done
+  rm -rf "$scratch"' EXIT
+# A start bounded by a limit only a hang reaches, far short of the fake keeper's life (300 s): the
+# slowest good one, a keeper deaf to TERM, takes its 2 s, then 1 s to be killed.
+start_limit=20
 # An ELF header the kernel refuses: the same "Exec format error" as a 32-bit loader there.
 printf '\177ELF\001\001\001\000garbage' >"$scratch/wine"
 chmod +x "$scratch/wine"
@@ -71,7 +77,7 @@ case "$1 ${2:-}" in
       keeper) echo "cannot start" >&2; exit 1 ;;
       # Wine says why in the console's code page, and ends with a blank line.
       keeper-cp932) cat "$MORVEL_FAKE_KEEPER_WORDS"; printf '\r\n\r\n'; exit 1 ;;
-      keeper-silent) ;;
+      keeper-silent | keeper-unrecorded) ;;
       keeper-deaf) trap '' TERM ;;
       *) echo ready ;;
     esac
@@ -104,7 +110,18 @@ cat >"$scratch/bin/iconv" <<'ICONV'
 [ "$MORVEL_FAKE_FAILING" != iconv ] || exit 1
 exec /usr/bin/iconv "$@"
 ICONV
-chmod +x "$scratch/bin/iconv"
+# cat, refusing keep-desktop.sh every process's stat line when asked to: no record of its keeper
+# can be taken there, while the keeper runs.
+cat >"$scratch/bin/cat" <<'CAT'
+#!/bin/sh
+if [ "$MORVEL_FAKE_FAILING" = keeper-unrecorded ]; then
+  case $1 in
+    /proc/*/stat) ! grep -qa keep-desktop "/proc/$PPID/cmdline" || exit 1 ;;
+  esac
+fi
+exec /bin/cat "$@"
+CAT
+chmod +x "$scratch/bin/iconv" "$scratch/bin/cat"
 # Why the keeper cannot start, as Wine says it in code page 932.
 keeper_words="キーパーを起動できません"
 iconv -f UTF-8 -t CP932 <<<"$keeper_words" | tr -d '\n' >"$scratch/keeper-words"
@@ -113,7 +130,7 @@ fake_session() {
   shift
   PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
-    MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 \
+    MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 MORVEL_KEEPER_END_SECONDS=1 \
     MORVEL_FAKE_PID_FILES=$here/../common/pid_files.sh MORVEL_FAKE_KEEPER_WORDS=$scratch/keeper-words \
     "$@"
 }
@@ -130,8 +147,8 @@ start_failing() {
   mkdir -p "$session"
   echo ready >"$session/keeper.log"
   status=0
-  why=$(fake_session "$1" bash "$here/session.sh" start "$session" win64 "$keeper" 2>&1 >/dev/null) ||
-    status=$?
+  why=$(fake_session "$1" timeout "$start_limit" bash "$here/session.sh" start "$session" win64 \
+    "$keeper" 2>&1 >/dev/null) || status=$?
   server_before=$(fake_server "$1")
   keeper_before=$(process_named_by "$session/keeper.pid")
   cp "$session/xvfb.pid" "$scratch/display-$1.pid" 2>/dev/null || true
@@ -153,8 +170,9 @@ done
 # After the prefix: the server that must stay, and the desktop keeper (ending, or never saying it
 # is ready), each failing alone, fail the start with exactly one line that says what happened.
 # Once stopped, nothing of the session runs: no server, no display, no keeper.
-# A keeper deaf to being asked to end is killed.
-for step in server-persistent keeper keeper-cp932 keeper-silent keeper-deaf; do
+# A keeper deaf to being asked to end is killed. One of which no record can be taken is left to
+# the stop's end of the server, but the start does not wait on it.
+for step in server-persistent keeper keeper-cp932 keeper-silent keeper-deaf keeper-unrecorded; do
   start_failing "$step"
   expect "$step: its failure fails the start" "$status" 1
   case $step in
@@ -163,6 +181,8 @@ for step in server-persistent keeper keeper-cp932 keeper-silent keeper-deaf; do
     keeper-cp932) wanted="session: the desktop keeper $keeper did not start: it ended with exit code 1: $keeper_words" ;;
     keeper-silent | keeper-deaf)
       wanted="session: the desktop keeper $keeper did not start: it did not say ready within 2 s" ;;
+    keeper-unrecorded)
+      wanted="session: the desktop keeper $keeper did not start: it runs, but no record of its process could be kept" ;;
   esac
   expect "$step: the start says so, in one line" "$why" "$wanted"
   expect "$step: after the stop, no display" "$(process_named_by_once_ended "$scratch/display-$step.pid")" ended
@@ -182,19 +202,23 @@ done
 # server stays until killed.
 # A variable of the caller's that the keeper's start uses for its own is no part of it.
 status=0
-fake_session none env what="it ended" bash "$here/session.sh" start "$scratch/session-none" win64 \
-  "$keeper" >/dev/null 2>&1 || status=$?
+fake_session none env what="it ended" timeout "$start_limit" bash "$here/session.sh" start \
+  "$scratch/session-none" win64 "$keeper" >/dev/null 2>&1 || status=$?
 expect "no step failing: the start succeeds" "$status" 0
 expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
 expect "the desktop keeper runs" "$(process_named_by "$scratch/session-none/keeper.pid")" running
 cp "$scratch/session-none/keeper.pid" "$scratch/first-keeper.pid" 2>/dev/null || true
-first_display=$(cat "$scratch/session-none/xvfb.display" 2>/dev/null || echo none)
+# The display's server by its record: an Xvfb ended and started again takes the same display.
+first_display="$(cat "$scratch/session-none/xvfb.pid" 2>/dev/null || echo "no xvfb.pid") on \
+$(cat "$scratch/session-none/xvfb.display" 2>/dev/null || echo "no xvfb.display")"
 status=0
-fake_session none timeout 30 bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
+fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
   >/dev/null 2>&1 || status=$?
 expect "a second start over a running session succeeds" "$status" 0
-expect "a second start keeps the session's display" \
-  "$(cat "$scratch/session-none/xvfb.display" 2>/dev/null)" "$first_display"
+expect "a second start keeps the session's display and its Xvfb" \
+  "$(cat "$scratch/session-none/xvfb.pid" 2>/dev/null) on $(cat "$scratch/session-none/xvfb.display" 2>/dev/null)" \
+  "$first_display"
+expect "that Xvfb runs" "$(process_named_by "$scratch/session-none/xvfb.pid")" running
 expect "a second start ends the first one's keeper" \
   "$(process_named_by_once_ended "$scratch/first-keeper.pid")" ended
 expect "a second start has its own keeper running" \
@@ -209,13 +233,36 @@ done
 cp "$scratch/session-none/xvfb.pid" "$scratch/first-display.pid" 2>/dev/null || true
 echo ":$number" >"$scratch/session-none/xvfb.display"
 status=0
-fake_session none timeout 30 bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
-  >/dev/null 2>&1 || status=$?
+fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" win64 \
+  "$keeper" >"$scratch/none.env" 2>/dev/null || status=$?
 expect "a start over its display named wrong succeeds" "$status" 0
 expect "a start over its display named wrong ends that Xvfb" \
   "$(process_named_by_once_ended "$scratch/first-display.pid")" ended
 expect "a start over its display named wrong has a display running" \
   "$(process_named_by "$scratch/session-none/xvfb.pid")" running
+
+# The server gone, and brought back by a program's start through ensure-server.sh, while keeper.pid
+# names another process (the session's keeper went with the server, and its number was handed
+# on): by its bare number, and by a record of another start time. A keeper of the session's own
+# comes up, and that process is not signalled.
+sleep 300 &
+strangers+=("$(process_record $!)")
+read -r other_pid other_start other_boot <<<"${strangers[-1]}"
+for file_holds in "$other_pid" "$other_pid $((other_start + 1)) $other_boot"; do
+  fake_session none "$scratch/wineserver" -k
+  signal_named_by "$scratch/session-none/keeper.pid" KILL
+  echo "$file_holds" >"$scratch/session-none/keeper.pid"
+  status=0
+  (source "$scratch/none.env" && fake_session none timeout "$start_limit" bash "$here/ensure-server.sh") \
+    >/dev/null 2>&1 || status=$?
+  expect "with keeper.pid holding '$file_holds': the server comes back" "$status $(fake_server none)" \
+    "0 running"
+  expect "with keeper.pid holding '$file_holds': its process still runs" \
+    "$(recorded_process_runs "${strangers[-1]}" && echo running)" running
+  expect "with keeper.pid holding '$file_holds': a keeper of the session's own runs" \
+    "$(process_named_by "$scratch/session-none/keeper.pid") $(grep -c "^$other_pid " "$scratch/session-none/keeper.pid")" \
+    "running 0"
+done
 cp "$scratch/session-none/keeper.pid" "$scratch/second-keeper.pid" 2>/dev/null || true
 fake_session none bash "$here/session.sh" stop "$scratch/session-none"
 expect "the stop ends the desktop keeper" "$(process_named_by_once_ended "$scratch/second-keeper.pid")" ended
@@ -230,13 +277,13 @@ sleep 300 &
 strangers+=("$(process_record $!)")
 sleep 300 &
 strangers+=("$(process_record $!)")
-read -r pid start boot <<<"${strangers[0]}"
+read -r pid start boot <<<"${strangers[-2]}"
 echo "$pid $((start - 1)) $boot" >"$stale/xvfb.pid"
-echo "${strangers[1]%% *}" >"$stale/keeper.pid"
+echo "${strangers[-1]%% *}" >"$stale/keeper.pid"
 echo ":$number" >"$stale/xvfb.display"
 status=0
-said=$(fake_session none bash "$here/session.sh" start "$stale" win64 "$keeper" 2>&1 \
-  >"$scratch/stale.env") || status=$?
+said=$(fake_session none timeout "$start_limit" bash "$here/session.sh" start "$stale" win64 \
+  "$keeper" 2>&1 >"$scratch/stale.env") || status=$?
 expect "over a killed run's files: the start succeeds" "$status" 0
 expect "over a killed run's files: the start says nothing" "$said" ""
 display=$(cat "$stale/xvfb.display" 2>/dev/null)
@@ -252,7 +299,7 @@ expect "over a killed run's files: the stop ends its display" \
   "$(process_named_by_once_ended "$scratch/stale-display.pid")" ended
 # The same files met by a stop alone, as after a start that was killed before it wrote its own.
 echo "$pid $((start - 1)) $boot" >"$stale/xvfb.pid"
-echo "${strangers[1]%% *}" >"$stale/keeper.pid"
+echo "${strangers[-1]%% *}" >"$stale/keeper.pid"
 echo ":$number" >"$stale/xvfb.display"
 fake_session none bash "$here/session.sh" stop "$stale"
 for stranger in "${strangers[@]}"; do
