@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks under Wine for one architecture: large captures (ANSI text, and
-# Unicode text saved in the code page or as UTF-8) against the single-write floor, finding a free
-# name beside up to 50,000 captures, and start-up time against a trivial Win32 program. Prints figures; asserts
+# Unicode text saved in the code page or as UTF-8) against the single-write floor, the code-page
+# decision's time and largest moment in memory by shape of text, finding a free name beside up to
+# 50,000 captures, and start-up time against a trivial Win32 program. Prints figures; asserts
 # nothing.   tools/bench.sh [win32|win64 [MiB]]   (by default the 32-bit build where it runs, 200 MiB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +43,8 @@ capture=("${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib")
 "${capture[@]}" utf16-utf8
 "${capture[@]}" utf16-utf8-start
 "${capture[@]}" utf16-utf8-end
+# The code-page decision alone, on the same number of UTF-16 units, by shape of text.
+"${wine[@]}" "$bin/bench/morvel_decision_bench.exe" "$((mib / 2))"
 # Folders of 0 to 50,000 captures, made here: Wine makes each file of so many in turn slowly.
 name_folders=()
 for count in 0 1000 10000 50000; do

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "capture_files.h"
 #include "platform/clipbrd.h"
@@ -294,16 +297,85 @@ TEST(Clipboard, TheCodePageDecisionIsTheSameAtEveryPieceEdge) {
   EXPECT_GT(fitting, 0) << "some texts fit under either code page";
 }
 
-// The decision takes room as the converted text grows, not for the code page's widest characters
-// before it knows: a text of one-byte characters in code page 932, whose characters take up to
-// two, ends in less than twice its size.
-TEST(Clipboard, TheCodePageDecisionTakesNoRoomForTheWorstCase) {
-  const std::u16string text(5 * kExactAnsiPieceUnits + 7, u'\uFF71');  // half-width katakana
-  const std::optional<AnsiString> decided = ExactAnsiTextIn(text, 932);
-  ASSERT_TRUE(decided.has_value());
-  EXPECT_EQ(decided->size(), text.size());
-  EXPECT_EQ(decided->find_first_not_of('\xB1'), AnsiString::npos);
-  EXPECT_LT(decided->capacity(), 2 * text.size());
+// The decision's room at its end, as numbers. In a code page of one-byte characters a text ends in
+// a string of exactly its size. Under 932, whose characters take one byte or two, a text that goes
+// on as its first piece began ends in at most an eighth more than its size; one that turns wider
+// after its first piece ends in its size, what the rest takes at its widest; one that turns
+// narrower in no more than its widest, two bytes a unit.
+TEST(Clipboard, TheCodePageDecisionEndsInRoomForTheTextItself) {
+  constexpr std::size_t kPiece = kExactAnsiPieceUnits;
+  enum class Room { kItsSize, kAnEighthMore, kItsWidest };
+  // So many units of one character, and its bytes in the case's code page.
+  struct Run {
+    std::size_t units;
+    char16_t unit;
+    std::string_view bytes;
+  };
+  const Run e{0, u'\u00E9', "\xE9"}, katakana{0, u'\uFF71', "\xB1"},
+      kanji{0, u'\u8868', "\x95\x5C"}, ascii{0, u'a', "a"};
+  const auto times = [](std::size_t units, Run run) {
+    run.units = units;
+    return run;
+  };
+  const struct {
+    const char* shape;
+    unsigned int codePage;
+    std::vector<Run> runs;  // the text: these runs, so many times over
+    std::size_t repeats;
+    Room room;
+  } cases[] = {
+      {"9 pieces of one-byte characters", 1252, {times(9 * kPiece, e)}, 1, Room::kItsSize},
+      {"a piece and a unit", 1252, {times(kPiece + 1, e)}, 1, Room::kItsSize},
+      {"ASCII, then one character more",
+       1252,
+       {times(5 * kPiece + 7, ascii), times(1, e)},
+       1,
+       Room::kItsSize},
+      {"one-byte characters", 932, {times(5 * kPiece + 7, katakana)}, 1, Room::kAnEighthMore},
+      {"two-byte characters", 932, {times(5 * kPiece, kanji)}, 1, Room::kItsSize},
+      {"both in turn", 932, {times(1, katakana), times(1, kanji)}, 2 * kPiece, Room::kAnEighthMore},
+      {"turning wider at the end",
+       932,
+       {times(kPiece, katakana), times(3 * kPiece, kanji)},
+       1,
+       Room::kItsSize},
+      {"turning wider in the middle",
+       932,
+       {times(kPiece, katakana), times(8 * kPiece, kanji), times(kPiece / 2, katakana)},
+       1,
+       Room::kAnEighthMore},
+      {"turning narrower",
+       932,
+       {times(kPiece, kanji), times(3 * kPiece, katakana)},
+       1,
+       Room::kItsWidest},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shape << " in code page " << c.codePage);
+    std::u16string text;
+    std::string bytes;
+    for (std::size_t i = 0; i < c.repeats; ++i) {
+      for (const Run& run : c.runs) {
+        text.append(run.units, run.unit);
+        for (std::size_t unit = 0; unit < run.units; ++unit) bytes += run.bytes;
+      }
+    }
+    const std::optional<AnsiString> decided = ExactAnsiTextIn(text, c.codePage);
+    ASSERT_TRUE(decided.has_value());
+    EXPECT_TRUE(SameBytes(*decided, bytes));
+    const std::size_t size = bytes.size();
+    switch (c.room) {
+      case Room::kItsSize:
+        EXPECT_EQ(decided->capacity(), size);
+        break;
+      case Room::kAnEighthMore:
+        EXPECT_LE(decided->capacity(), size + size / 8) << "size " << size;
+        break;
+      case Room::kItsWidest:
+        EXPECT_LE(decided->capacity(), 2 * text.size()) << "size " << size;
+        break;
+    }
+  }
 }
 
 // Code pages of longer characters take none of the flags that tell a lost character. A UTF-8

@@ -160,22 +160,29 @@ std::optional<AnsiString> WholeAnsiText(std::u16string_view text, UINT codePage)
   return ansi;
 }
 
-// Makes room in `ansi` for `bytes` more, eight times the room it had, but never past what the rest
-// of the text can still need (`mostStillToCome`), so that a text of one-byte characters in a code
-// page of one-byte characters ends in a string of its own size. Each move copies the text and
-// touches fresh pages: on 200 MiB, growing twofold cost a fifth more time than one block reserved
-// up front, fourfold a tenth. Reserved in a new string: a reserve in `ansi` itself would round up
-// to twice its capacity.
-void GrowFor(AnsiString& ansi, std::size_t bytes, std::size_t mostStillToCome) {
-  constexpr std::size_t kGrowth = 8;
+// Makes room in `ansi` for `bytes` more, the text converted so far being `unitsDone` units long
+// with them and `unitsLeft` units still to come. The room is what the rest takes at the rate of the
+// text so far, with an eighth more for a rest a little wider, but never more than the rest can take
+// at its widest (`maxCharSize` bytes a unit). So a text that goes on as its first piece began is
+// held in one block, never moved: at most an eighth more than the text in a code page of longer
+// characters, exactly the text in one of one-byte characters. A text that outgrows its room is
+// moved into at least half as much again: its largest moment is the old block beside the new one,
+// about twice the text where it turns wider near its end. A move copies the text and touches fresh
+// pages. Reserved in a new string: a reserve in `ansi` itself would round up to twice its capacity.
+void GrowFor(AnsiString& ansi, std::size_t bytes, std::size_t unitsDone, std::size_t unitsLeft,
+             std::size_t maxCharSize) {
   const std::size_t needed = ansi.size() + bytes;
   if (needed <= ansi.capacity()) return;
-  const std::size_t most = needed + mostStillToCome;
-  const std::size_t grownBy = ansi.capacity() > most / kGrowth ? most : kGrowth * ansi.capacity();
-  AnsiString grown;
-  grown.reserve(std::max(needed, grownBy));
-  grown.append(ansi);
-  ansi.swap(grown);
+  // In 64 bits: a 32-bit size_t can hold the result but not every product on the way.
+  using Wide = unsigned long long;
+  const Wide atRate = needed + (Wide{unitsLeft} * needed + unitsDone - 1) / unitsDone;
+  const Wide widest = needed + Wide{unitsLeft} * maxCharSize;
+  const Wide grown = Wide{ansi.capacity()} + ansi.capacity() / 2;
+  const Wide room = std::min(widest, std::max(atRate + atRate / 8, grown));
+  AnsiString moved;
+  moved.reserve(static_cast<std::size_t>(std::min<Wide>(room, moved.max_size())));
+  moved.append(ansi);
+  ansi.swap(moved);
 }
 
 }  // namespace
@@ -219,9 +226,9 @@ std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int
       return WholeAnsiText(text, codePage);
     }
     // Converted a piece at a time, so that a text the code page cannot hold costs no more than the
-    // pieces before it is saved as UTF-8 instead: most such texts show it early. Nothing is
-    // reserved for the worst case before it is known: in a 32-bit process that block is address
-    // space a huge clipboard needs elsewhere.
+    // pieces before it is saved as UTF-8 instead: most such texts show it early. The room is sized
+    // from the pieces converted, not for the widest characters: in a 32-bit process that block is
+    // address space a huge clipboard needs elsewhere.
     const DWORD flags = WC_NO_BEST_FIT_CHARS;
     std::vector<char> converted(kExactAnsiPieceUnits * info.MaxCharSize);
     AnsiString ansi;
@@ -236,7 +243,7 @@ std::optional<AnsiString> ExactAnsiTextIn(std::u16string_view text, unsigned int
                                 static_cast<int>(converted.size()), nullptr, &usedDefault);
       if (size <= 0 || usedDefault) return std::nullopt;
       at += units;
-      GrowFor(ansi, static_cast<std::size_t>(size), (text.size() - at) * info.MaxCharSize);
+      GrowFor(ansi, static_cast<std::size_t>(size), at, text.size() - at, info.MaxCharSize);
       ansi.append(converted.data(), static_cast<std::size_t>(size));
     }
     return ansi;
