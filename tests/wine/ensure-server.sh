@@ -9,6 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # Exits 2, doing nothing, when the server runs already.
 if "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
-  MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" wineboot.exe </dev/null >/dev/null 2>&1 || true
+  timeout "${MORVEL_SESSION_STEP_SECONDS:-300}" env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" \
+    wineboot.exe </dev/null >/dev/null 2>&1 || true
   if [ -n "${MORVEL_DESKTOP_KEEPER:-}" ]; then "$here/keep-desktop.sh"; fi
 fi

@@ -11,10 +11,13 @@
 #   session.sh stop DIR
 # The loader is named explicitly: Debian's wine wrapper prefers the 32-bit one even where the
 # kernel cannot run it. MORVEL_WINE32_LOADER, MORVEL_WINE64_LOADER and MORVEL_WINESERVER replace
-# the loaders and the server (to test the check and the start's failures).
+# the loaders and the server (to test the check and the start's failures). Every step that waits
+# has an end: a Wine program run to its end, or a wait for the server to end, that takes longer
+# than MORVEL_SESSION_STEP_SECONDS (300 by default) fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common/pid_files.sh"
+step_seconds=${MORVEL_SESSION_STEP_SECONDS:-300}
 
 loader_for() {
   case $1 in
@@ -53,17 +56,17 @@ fail() {
 # programs ("Bad EXE format"). Each step says when it fails: the caller runs this under "if !",
 # where set -e does not stop it.
 make_prefix() {
-  local dir=$1 wine=(env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh") reg
+  local dir=$1 wine=(timeout "$step_seconds" env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh") reg
   rm -rf "$WINEPREFIX" || return 1
   "${wine[@]}" wineboot.exe -i </dev/null >"$dir/wineboot.log" 2>&1 || return 1
-  "$WINESERVER" -w || return 1
+  timeout "$step_seconds" "$WINESERVER" -w || return 1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" || return 1
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
   # UTF-16 so that the Japanese face name arrives intact whatever the code page.
   iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg" || return 1
-  reg=$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg") || return 1
+  reg=$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg" </dev/null) || return 1
   "${wine[@]}" regedit.exe /S "$reg" </dev/null >>"$dir/wineboot.log" 2>&1 || return 1
-  "$WINESERVER" -w || return 1
+  timeout "$step_seconds" "$WINESERVER" -w || return 1
   # A program runs, and sees the settings imported above.
   "${wine[@]}" reg.exe query 'HKCU\Control Panel\Desktop' /v LogPixels </dev/null 2>&1 |
     grep -q LogPixels
@@ -133,12 +136,12 @@ start() {
   # this one must be started persistent.
   stop_keeper "$dir"
   "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -w 2>/dev/null || true
+  timeout "$step_seconds" "$WINESERVER" -w 2>/dev/null || true
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || fail "the wineserver could not be started"
   # Wine's own background processes (services, the desktop) start with the first program and
   # would inherit its output, keeping a test runner waiting for it to close: start them here.
   "${wine[@]}" explorer.exe /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &
-  "${wine[@]}" wineboot.exe </dev/null >/dev/null 2>&1 || true
+  timeout "$step_seconds" "${wine[@]}" wineboot.exe </dev/null >/dev/null 2>&1 || true
   # The desktop, and the clipboard with it, outlive each program only while one stays on it.
   export MORVEL_DESKTOP_KEEPER=$keeper MORVEL_SESSION_DIR=$dir
   why=$("$here/keep-desktop.sh" 2>&1) || fail "$why"

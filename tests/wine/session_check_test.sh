@@ -58,6 +58,7 @@ case "$1 ${2:-}" in
   "wineboot.exe -i")
     echo boot >>"$MORVEL_FAKE_BOOTS"
     : >"$MORVEL_FAKE_WAITS"
+    [ "$MORVEL_FAKE_FAILING" != wineboot-hang ] || exec sleep 300
     mkdir -p "$WINEPREFIX/drive_c/windows"
     case $MORVEL_FAKE_FAILING in
       fonts-folder) : >"$WINEPREFIX/drive_c/windows/Fonts" ;;
@@ -96,7 +97,8 @@ case $1 in
   -p) [ "$MORVEL_FAKE_FAILING" != server-persistent ] || exit 1
       [ ! -e "$up" ] || exit 2
       echo persistent >"$up" ;;
-  -w) echo wait >>"$MORVEL_FAKE_WAITS"
+  -w) [ "$MORVEL_FAKE_FAILING" != server-wait-hang ] || exec sleep 300
+      echo wait >>"$MORVEL_FAKE_WAITS"
       [ "$MORVEL_FAKE_FAILING" != "server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")" ] || exit 1
       [ "$(cat "$up" 2>/dev/null)" != transient ] || rm -f "$up"
       while [ -e "$up" ]; do sleep 0.1; done ;;
@@ -131,6 +133,7 @@ fake_session() {
   PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
     MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 MORVEL_KEEPER_END_SECONDS=1 \
+    MORVEL_SESSION_STEP_SECONDS=2 \
     MORVEL_FAKE_PID_FILES=$here/../common/pid_files.sh MORVEL_FAKE_KEEPER_WORDS=$scratch/keeper-words \
     "$@"
 }
@@ -155,8 +158,10 @@ start_failing() {
   fake_session "$1" bash "$here/session.sh" stop "$session"
 }
 # Where the failing step is a program, or the wait for the server to end, the server it brought up
-# runs on after the start: the stop ends it all the same.
-for step in fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 server-wait-2; do
+# runs on after the start: the stop ends it all the same. A program or a wait that hangs fails
+# after its limit (2 s here).
+for step in fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 server-wait-2 \
+  wineboot-hang server-wait-hang; do
   start_failing "$step"
   expect "$step: a failed step inside the set-up fails the start" "$status" 1
   expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
