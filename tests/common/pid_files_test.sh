@@ -21,10 +21,9 @@ started+=("$(record_of $! "a sleep of the test's own")")
 disown
 live=${started[-1]}
 read -r pid start boot <<<"$live"
-# Processes that end only when let: each reads a fifo of its own until it is written to.
-mkfifo "$scratch/hold-zombie" "$scratch/hold-ended"
-# One whose child, recorded while it ran, then ended and is never reaped.
-sh -c 'cat "$1" >/dev/null & exec sleep 300' sh "$scratch/hold-zombie" &
+# One whose child, recorded while it ran, then ended and is never reaped: each process that is to
+# end is killed through its record once that is taken, never before.
+sh -c 'sleep 300 & exec sleep 300' &
 started+=("$(record_of $! "the zombie's parent")")
 disown
 zombie=
@@ -34,15 +33,15 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 zombie_record=$(record_of "${zombie:-0}" "the child to become a zombie")
-: >"$scratch/hold-zombie"
+signal_recorded "$zombie_record" KILL
 for _ in $(seq 100); do
   [ "$(awk '{ print $3 }' "/proc/$zombie/stat" 2>/dev/null)" != Z ] || break
   sleep 0.1
 done
-cat "$scratch/hold-ended" >/dev/null &
+sleep 300 &
 ended=$(record_of $! "the process to end")
-: >"$scratch/hold-ended"
-wait $!
+signal_recorded "$ended" KILL
+wait $! 2>/dev/null || true
 
 # The start time is field 22 of the stat line, counted after the command name, which may hold
 # spaces and ") ". Read here by the plain split of the line, once the name the test gave the

@@ -300,22 +300,21 @@ TEST(Clipboard, TheCodePageDecisionIsTheSameAtEveryPieceEdge) {
 // The decision's room at its end, as numbers. In a code page of one-byte characters a text ends in
 // a string of exactly its size. Under 932, whose characters take one byte or two, a text that goes
 // on as its first piece began ends in at most an eighth more than its size; one that turns wider
-// after its first piece ends in its size, what the rest takes at its widest; one that turns
-// narrower in no more than its widest, two bytes a unit.
+// for good ends in exactly its size, what its rest takes at its widest; one that turns narrower,
+// in no more than its widest, two bytes a unit.
 TEST(Clipboard, TheCodePageDecisionEndsInRoomForTheTextItself) {
   constexpr std::size_t kPiece = kExactAnsiPieceUnits;
   enum class Room { kItsSize, kAnEighthMore, kItsWidest };
-  // So many units of one character, and its bytes in the case's code page.
-  struct Run {
-    std::size_t units;
+  // A character, and its bytes in the case's code page.
+  struct Character {
     char16_t unit;
     std::string_view bytes;
   };
-  const Run e{0, u'\u00E9', "\xE9"}, katakana{0, u'\uFF71', "\xB1"},
-      kanji{0, u'\u8868', "\x95\x5C"}, ascii{0, u'a', "a"};
-  const auto times = [](std::size_t units, Run run) {
-    run.units = units;
-    return run;
+  const Character e{u'\u00E9', "\xE9"}, katakana{u'\uFF71', "\xB1"}, kanji{u'\u8868', "\x95\x5C"},
+      ascii{u'a', "a"};
+  struct Run {
+    std::size_t units;
+    Character character;
   };
   const struct {
     const char* shape;
@@ -324,31 +323,23 @@ TEST(Clipboard, TheCodePageDecisionEndsInRoomForTheTextItself) {
     std::size_t repeats;
     Room room;
   } cases[] = {
-      {"9 pieces of one-byte characters", 1252, {times(9 * kPiece, e)}, 1, Room::kItsSize},
-      {"a piece and a unit", 1252, {times(kPiece + 1, e)}, 1, Room::kItsSize},
+      {"9 pieces of one-byte characters", 1252, {{9 * kPiece, e}}, 1, Room::kItsSize},
+      {"a piece and a unit", 1252, {{kPiece + 1, e}}, 1, Room::kItsSize},
       {"ASCII, then one character more",
        1252,
-       {times(5 * kPiece + 7, ascii), times(1, e)},
+       {{5 * kPiece + 7, ascii}, {1, e}},
        1,
        Room::kItsSize},
-      {"one-byte characters", 932, {times(5 * kPiece + 7, katakana)}, 1, Room::kAnEighthMore},
-      {"two-byte characters", 932, {times(5 * kPiece, kanji)}, 1, Room::kItsSize},
-      {"both in turn", 932, {times(1, katakana), times(1, kanji)}, 2 * kPiece, Room::kAnEighthMore},
-      {"turning wider at the end",
+      {"one-byte characters", 932, {{5 * kPiece + 7, katakana}}, 1, Room::kAnEighthMore},
+      {"two-byte characters", 932, {{5 * kPiece, kanji}}, 1, Room::kItsSize},
+      {"both in turn", 932, {{1, katakana}, {1, kanji}}, 2 * kPiece, Room::kAnEighthMore},
+      {"turning wider for good", 932, {{kPiece, katakana}, {3 * kPiece, kanji}}, 1, Room::kItsSize},
+      {"turning wider for a stretch",
        932,
-       {times(kPiece, katakana), times(3 * kPiece, kanji)},
-       1,
-       Room::kItsSize},
-      {"turning wider in the middle",
-       932,
-       {times(kPiece, katakana), times(8 * kPiece, kanji), times(kPiece / 2, katakana)},
+       {{kPiece, katakana}, {8 * kPiece, kanji}, {kPiece / 2, katakana}},
        1,
        Room::kAnEighthMore},
-      {"turning narrower",
-       932,
-       {times(kPiece, kanji), times(3 * kPiece, katakana)},
-       1,
-       Room::kItsWidest},
+      {"turning narrower", 932, {{kPiece, kanji}, {3 * kPiece, katakana}}, 1, Room::kItsWidest},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shape << " in code page " << c.codePage);
@@ -356,8 +347,8 @@ TEST(Clipboard, TheCodePageDecisionEndsInRoomForTheTextItself) {
     std::string bytes;
     for (std::size_t i = 0; i < c.repeats; ++i) {
       for (const Run& run : c.runs) {
-        text.append(run.units, run.unit);
-        for (std::size_t unit = 0; unit < run.units; ++unit) bytes += run.bytes;
+        text.append(run.units, run.character.unit);
+        for (std::size_t unit = 0; unit < run.units; ++unit) bytes += run.character.bytes;
       }
     }
     const std::optional<AnsiString> decided = ExactAnsiTextIn(text, c.codePage);

@@ -8,7 +8,7 @@ scratch=$(mktemp -d)
 # records itself: ended with the test.
 strangers=()
 trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done
-  for keeper_pid in "$scratch"/boots-*.keeper; do signal_named_by "$keeper_pid" KILL; done
+  for keeper_file in "$scratch"/boots-*.keeper; do signal_named_by "$keeper_file" KILL; done
   rm -rf "$scratch"' EXIT
 # A start bounded by a limit only a hang reaches, far short of the fake keeper's life (300 s): the
 # slowest good one, a keeper deaf to TERM, takes its 2 s, then 1 s to be killed.
@@ -217,12 +217,12 @@ cp "$scratch/session-none/keeper.pid" "$scratch/first-keeper.pid" 2>/dev/null ||
 first_display="$(cat "$scratch/session-none/xvfb.pid" 2>/dev/null || echo "no xvfb.pid") on \
 $(cat "$scratch/session-none/xvfb.display" 2>/dev/null || echo "no xvfb.display")"
 status=0
-fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" win64 "$keeper" \
-  >/dev/null 2>&1 || status=$?
+fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" \
+  win64 "$keeper" >/dev/null 2>&1 || status=$?
 expect "a second start over a running session succeeds" "$status" 0
 expect "a second start keeps the session's display and its Xvfb" \
-  "$(cat "$scratch/session-none/xvfb.pid" 2>/dev/null) on $(cat "$scratch/session-none/xvfb.display" 2>/dev/null)" \
-  "$first_display"
+  "$(cat "$scratch/session-none/xvfb.pid" 2>/dev/null) on \
+$(cat "$scratch/session-none/xvfb.display" 2>/dev/null)" "$first_display"
 expect "that Xvfb runs" "$(process_named_by "$scratch/session-none/xvfb.pid")" running
 expect "a second start ends the first one's keeper" \
   "$(process_named_by_once_ended "$scratch/first-keeper.pid")" ended
@@ -238,8 +238,8 @@ done
 cp "$scratch/session-none/xvfb.pid" "$scratch/first-display.pid" 2>/dev/null || true
 echo ":$number" >"$scratch/session-none/xvfb.display"
 status=0
-fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" win64 \
-  "$keeper" >"$scratch/none.env" 2>/dev/null || status=$?
+fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" \
+  win64 "$keeper" >"$scratch/none.env" 2>/dev/null || status=$?
 expect "a start over its display named wrong succeeds" "$status" 0
 expect "a start over its display named wrong ends that Xvfb" \
   "$(process_named_by_once_ended "$scratch/first-display.pid")" ended
@@ -258,15 +258,16 @@ for file_holds in "$other_pid" "$other_pid $((other_start + 1)) $other_boot"; do
   signal_named_by "$scratch/session-none/keeper.pid" KILL
   echo "$file_holds" >"$scratch/session-none/keeper.pid"
   status=0
-  (source "$scratch/none.env" && fake_session none timeout "$start_limit" bash "$here/ensure-server.sh") \
-    >/dev/null 2>&1 || status=$?
+  (source "$scratch/none.env" &&
+    fake_session none timeout "$start_limit" bash "$here/ensure-server.sh") >/dev/null 2>&1 ||
+    status=$?
   expect "with keeper.pid holding '$file_holds': the server comes back" "$status $(fake_server none)" \
     "0 running"
   expect "with keeper.pid holding '$file_holds': its process still runs" \
     "$(recorded_process_runs "${strangers[-1]}" && echo running)" running
   expect "with keeper.pid holding '$file_holds': a keeper of the session's own runs" \
-    "$(process_named_by "$scratch/session-none/keeper.pid") $(grep -c "^$other_pid " "$scratch/session-none/keeper.pid")" \
-    "running 0"
+    "$(process_named_by "$scratch/session-none/keeper.pid") \
+$(grep -c "^$other_pid " "$scratch/session-none/keeper.pid")" "running 0"
 done
 cp "$scratch/session-none/keeper.pid" "$scratch/second-keeper.pid" 2>/dev/null || true
 fake_session none bash "$here/session.sh" stop "$scratch/session-none"
