@@ -127,13 +127,15 @@ chmod +x "$scratch/bin/iconv" "$scratch/bin/cat"
 # Why the keeper cannot start, as Wine says it in code page 932.
 keeper_words="キーパーを起動できません"
 iconv -f UTF-8 -t CP932 <<<"$keeper_words" | tr -d '\n' >"$scratch/keeper-words"
+# A Wine step ends within 2 s here, one that hangs on purpose within half a second.
 fake_session() {
-  local failing=$1
+  local failing=$1 step_seconds=2
   shift
+  [[ $failing != *-hang ]] || step_seconds=0.5
   PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
     MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
     MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 MORVEL_KEEPER_END_SECONDS=1 \
-    MORVEL_SESSION_STEP_SECONDS=2 \
+    MORVEL_SESSION_STEP_SECONDS=$step_seconds \
     MORVEL_FAKE_PID_FILES=$here/../common/pid_files.sh MORVEL_FAKE_KEEPER_WORDS=$scratch/keeper-words \
     "$@"
 }
@@ -159,7 +161,7 @@ start_failing() {
 }
 # Where the failing step is a program, or the wait for the server to end, the server it brought up
 # runs on after the start: the stop ends it all the same. A program or a wait that hangs fails
-# after its limit (2 s here).
+# after its limit.
 for step in fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 server-wait-2 \
   wineboot-hang server-wait-hang; do
   start_failing "$step"
