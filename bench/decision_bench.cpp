@@ -1,7 +1,7 @@
 // Prints what the code-page decision holds at its largest moment, beside the text it ends with,
 // and how long it takes, for texts of a few shapes. Every allocation goes through the counting
 // operator new below: the decision's strings and its piece buffer are all it allocates.
-//   morvel_decision_bench [Mi units]   (100 by default: a 200 MiB clipboard text)
+//   morvel_decision_bench [MiB]   (of UTF-16 text; 200 by default, 100 Mi units)
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -88,8 +88,8 @@ void Measure(const char* shape, unsigned int codePage, const std::u16string& tex
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t units = (argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100) << 20;
-  std::printf("code-page decision of %zu Mi units; best of 3 rounds\n", units >> 20);
+  const std::size_t units = (argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200) << 19;
+  std::printf("code-page decision of %zu Ki units; best of 3 rounds\n", units >> 10);
   std::printf("%-36s %5s %12s %12s %12s  %7s  %11s\n", "text", "cp", "converted", "room at end",
               "largest held", "of text", "time");
   // Rows of the kind a spreadsheet copies: Japanese cells, digits, tabs and CR LF.

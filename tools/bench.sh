@@ -3,18 +3,26 @@
 # Unicode text saved in the code page or as UTF-8) against the single-write floor, the code-page
 # decision's time and largest moment in memory by shape of text, finding a free name beside up to
 # 50,000 captures, and start-up time against a trivial Win32 program. Prints figures; asserts
-# nothing.   tools/bench.sh [win32|win64 [MiB]]   (by default the 32-bit build where it runs, 200 MiB)
+# nothing.   tools/bench.sh [win32|win64 [MiB]]   (by default the 32-bit build where it runs, 200 MiB;
+# at most 300 MiB in the 32-bit process's address space, 2048 in the 64-bit one)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source tests/common/settings.sh
+mib=${2-200}
+case ${1-} in
+  win32) check_whole_number MiB "$mib" 1 300 ;;
+  win64) check_whole_number MiB "$mib" 1 2048 ;;
+  "") check_whole_number MiB "$mib" 1 300 ;;
+  *) echo "bench.sh: ARCH must be win32 or win64, not '$1' (usage: $0 [win32|win64 [MiB]])" >&2; exit 2 ;;
+esac
+# A Ctrl-C ends the step in the foreground, then this run and its Wine session (the EXIT trap).
+trap 'exit 130' INT
+trap 'exit 143' TERM
 tools/setup.sh
 arch=${1:-$(bash tests/wine/session.sh pick)}
-mib=${2:-200}
-case $arch in
-  win32) preset=windows ;;
-  win64) preset=windows64 ;;
-  *) echo "usage: $0 [win32|win64 [MiB]]" >&2; exit 2 ;;
-esac
+preset=windows
+[ "$arch" = win32 ] || preset=windows64
 if ! why=$(bash tests/wine/session.sh check "$arch"); then
   echo "bench: this host cannot run $arch: $why" >&2
   exit 1
@@ -44,7 +52,7 @@ capture=("${wine[@]}" "$bin/bench/morvel_capture_bench.exe" "$mib")
 "${capture[@]}" utf16-utf8-start
 "${capture[@]}" utf16-utf8-end
 # The code-page decision alone, on the same number of UTF-16 units, by shape of text.
-"${wine[@]}" "$bin/bench/morvel_decision_bench.exe" "$((mib / 2))"
+"${wine[@]}" "$bin/bench/morvel_decision_bench.exe" "$mib"
 # Folders of 0 to 50,000 captures, made here: Wine makes each file of so many in turn slowly.
 name_folders=()
 for count in 0 1000 10000 50000; do

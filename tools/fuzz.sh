@@ -8,11 +8,23 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-tools/setup.sh
-seconds=${1:-20}
+source tests/common/settings.sh
+all_targets=(line_breaks utf16 form_description)
+seconds=${1-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(line_breaks utf16 form_description)
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+check_whole_number SECONDS "$seconds" 1 999999
+for target in "${targets[@]}"; do
+  if [[ " ${all_targets[*]} " != *" $target "* ]]; then
+    echo "fuzz.sh: no TARGET '$target': one of ${all_targets[*]}" >&2
+    exit 2
+  fi
+done
+# A Ctrl-C ends the fuzzer in the foreground and then this run, keeping what it found.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+tools/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 findings=$root/build/fuzz/findings

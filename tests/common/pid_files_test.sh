@@ -12,18 +12,31 @@ expect_label="pid files"
 source "$here/expect.sh"
 
 # Processes of the test's own, recorded (and left out of the shell's job reports). A record
-# that cannot be taken fails the test, saying so, not through set -e in silence.
+# that cannot be taken fails the test, saying so, not through set -e in silence. Each lives no
+# longer than the test may take; tests/common/in_own_group.py ends any that are left.
+life=30
 record_of() {
   process_record "$1" || { echo "pid files: FAILED: no record of $2 (pid $1)" >&2; exit 1; }
 }
-sleep 300 &
+# Waits, bounded, until the process PID started is the program NAME: just after the fork it is
+# still a copy of this shell.
+becomes() {
+  local _
+  for _ in $(seq 100); do
+    [ "$(cat "/proc/$1/comm" 2>/dev/null)" != "$2" ] || return 0
+    sleep 0.1
+  done
+  echo "pid files: FAILED: process $1 never became '$2'" >&2
+  exit 1
+}
+sleep $life &
 started+=("$(record_of $! "a sleep of the test's own")")
 disown
 live=${started[-1]}
 read -r pid start boot <<<"$live"
 # One whose child, recorded while it ran, then ended and is never reaped: each process that is to
 # end is killed through its record once that is taken, never before.
-sh -c 'sleep 300 & exec sleep 300' &
+sh -c "sleep $life & exec sleep $life" &
 started+=("$(record_of $! "the zombie's parent")")
 disown
 zombie=
@@ -38,7 +51,7 @@ for _ in $(seq 100); do
   [ "$(awk '{ print $3 }' "/proc/$zombie/stat" 2>/dev/null)" != Z ] || break
   sleep 0.1
 done
-sleep 300 &
+sleep $life &
 ended=$(record_of $! "the process to end")
 signal_recorded "$ended" KILL
 wait $! 2>/dev/null || true
@@ -50,10 +63,11 @@ wait $! 2>/dev/null || true
 names=("sleep" "a) b) c" "q) R 1 2 3 4)" "x ) (y) ) z")
 for name in "${names[@]}"; do
   ln -s "$(command -v sleep)" "$scratch/$name"
-  "$scratch/$name" 300 &
+  "$scratch/$name" $life &
   started+=("$(record_of $! "the sleep named '$name'")")
   disown
   named=${started[-1]%% *}
+  becomes "$named" "$name"
   stat=$(cat "/proc/$named/stat")
   expect "the stat line of '$name' has the name the test gave" "${stat:0:${#named}+${#name}+3}" \
     "$named ($name)"

@@ -7,9 +7,14 @@
 set -euo pipefail
 [ -n "${WINESERVER:-}" ] || exit 0
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/session_settings.sh"
+check_session_settings
+# A step whose program outlives a Ctrl-C is killed after its grace: the run ends then all the same.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # Exits 2, doing nothing, when the server runs already.
 if "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
-  timeout "${MORVEL_SESSION_STEP_SECONDS:-300}" env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" \
-    wineboot.exe </dev/null >/dev/null 2>&1 || true
+  bounded env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" wineboot.exe </dev/null >/dev/null 2>&1 ||
+    true
   if [ -n "${MORVEL_DESKTOP_KEEPER:-}" ]; then "$here/keep-desktop.sh"; fi
 fi

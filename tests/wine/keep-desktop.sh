@@ -5,20 +5,54 @@
 # Uses MORVEL_DESKTOP_KEEPER (the keeper's exe) and MORVEL_SESSION_DIR from the session's
 # variables; exits 1 with one line saying what happened when the keeper does not come up: it
 # ended (its exit code and Wine's last words), it did not say "ready" in time
-# (MORVEL_KEEPER_WAIT_SECONDS, 60 by default), or it runs but cannot be followed. Every wait here
-# has an end.
+# (MORVEL_KEEPER_WAIT_SECONDS), or it runs but cannot be followed. Every wait here has an end, and
+# a keeper that does not come up is ended, as it is when this script is interrupted.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common/pid_files.sh"
+source "$here/session_settings.sh"
+check_session_settings
 dir=${MORVEL_SESSION_DIR:?no Wine session}
 keeper=${MORVEL_DESKTOP_KEEPER:?no desktop keeper}
-wait_seconds=${MORVEL_KEEPER_WAIT_SECONDS:-60}
-# How long a keeper asked to end may take before it is killed, and one that has ended to be reaped
-# (MORVEL_KEEPER_END_SECONDS, 5 by default).
-end_seconds=${MORVEL_KEEPER_END_SECONDS:-5}
 log=$dir/keeper.log
 what=
 status=0
+pid=
+# Tenths of a second on the clock, for waits given in decimal seconds.
+tenths_now() {
+  local micro=${EPOCHREALTIME//[!0-9]/}
+  echo $((10#$micro / 100000))
+}
+# Waits up to TENTHS for the keeper to end, as bash's own table of its jobs tells (its number
+# alone may name someone else's process once it is reaped); its exit code in `status`. Fails while
+# it still runs: no wait here is without an end. Bash's note of a job killed is no part of the
+# one-line failure.
+keeper_ends_within() {
+  local deadline=$(($(tenths_now) + $1))
+  while [ -n "$(jobs -rp)" ]; do
+    [ "$(tenths_now)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+  wait "$pid" || status=$?
+} 2>/dev/null
+# Sends SIGNAL to the keeper by its number, only while bash's table lists it running: not yet
+# reaped, that number is still the keeper's, even where its first thread has ended (its stat line
+# then says Z, and no record of it matches) while another runs on.
+signal_keeper() {
+  [ "$(jobs -rp)" = "$pid" ] && kill -s "$1" "$pid" 2>/dev/null || true
+}
+# Asked to end, then killed if it has not within the end's limit.
+end_keeper() {
+  signal_keeper TERM
+  keeper_ends_within "$end_tenths" && return 0
+  signal_keeper KILL
+  keeper_ends_within "$end_tenths"
+}
+end_tenths=$(tenths_of "$keeper_end_seconds")
+# Interrupted (a Ctrl-C reaches this script with its caller), it leaves no keeper behind.
+trap '[ -z "$pid" ] || end_keeper || true; rm -f "$dir/keeper.pid"; exit 130' INT
+trap '[ -z "$pid" ] || end_keeper || true; rm -f "$dir/keeper.pid"; exit 143' TERM HUP
+
 # One keeper at a time: an earlier one of the session's, where it still runs, is ended.
 signal_named_by "$dir/keeper.pid"
 rm -f "$dir/keeper.pid"
@@ -42,41 +76,23 @@ last_words() {
     iconv -f CP932 -t UTF-8 <<<"$line" 2>/dev/null || LC_ALL=C tr -c '[:print:]\n' '?' <<<"$line"
   fi
 }
-# Waits up to SECONDS for the keeper to end, as bash's own table of its jobs tells (its number
-# alone may name someone else's process once it is reaped); its exit code in `status`. Fails while
-# it still runs: no wait here is without an end. Bash's note of a job killed is no part of the
-# one-line failure.
-keeper_ends_within() {
-  local tenths=$(($1 * 10))
-  while [ -n "$(jobs -rp)" ]; do
-    [ "$tenths" -gt 0 ] || return 1
-    tenths=$((tenths - 1))
-    sleep 0.1
-  done
-  wait "$pid" || status=$?
-} 2>/dev/null
 # A cold start on a busy machine takes seconds.
-deadline=$((SECONDS + wait_seconds))
+deadline=$(($(tenths_now) + $(tenths_of "$keeper_wait_seconds")))
 while ! grep -q '^ready' "$log"; do
   if ! recorded_process_runs "$record"; then
-    # It has ended, or its record could not be taken or no longer matches: the keeper cannot be
-    # signalled then, and is left to the session's stop, which ends the wineserver.
-    if keeper_ends_within "$end_seconds"; then
+    # It has ended, or its record could not be taken or no longer matches.
+    if keeper_ends_within "$end_tenths"; then
       said=$(last_words)
       what="it ended with exit code $status${said:+: $said}"
     else
+      end_keeper || true
       what="it runs, but no record of its process could be kept"
     fi
     break
   fi
-  if [ "$SECONDS" -ge "$deadline" ]; then
-    # Asked to end, then killed if it has not within end_seconds.
-    signal_recorded "$record" TERM
-    if ! keeper_ends_within "$end_seconds"; then
-      signal_recorded "$record" KILL
-      keeper_ends_within "$end_seconds" || true
-    fi
-    what="it did not say ready within $wait_seconds s"
+  if [ "$(tenths_now)" -ge "$deadline" ]; then
+    end_keeper || true
+    what="it did not say ready within $keeper_wait_seconds s"
     break
   fi
   sleep 0.1

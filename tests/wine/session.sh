@@ -13,11 +13,13 @@
 # kernel cannot run it. MORVEL_WINE32_LOADER, MORVEL_WINE64_LOADER and MORVEL_WINESERVER replace
 # the loaders and the server (to test the check and the start's failures). Every step that waits
 # has an end: a Wine program run to its end, or a wait for the server to end, that takes longer
-# than MORVEL_SESSION_STEP_SECONDS (300 by default) fails.
+# than MORVEL_SESSION_STEP_SECONDS (300 by default) is ended and fails; the start checks its
+# settings in seconds (session_settings.sh) before anything starts. An interrupted start (Ctrl-C,
+# TERM, HUP) stops whatever of the session it started, and fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common/pid_files.sh"
-step_seconds=${MORVEL_SESSION_STEP_SECONDS:-300}
+source "$here/session_settings.sh"
 
 loader_for() {
   case $1 in
@@ -56,17 +58,17 @@ fail() {
 # programs ("Bad EXE format"). Each step says when it fails: the caller runs this under "if !",
 # where set -e does not stop it.
 make_prefix() {
-  local dir=$1 wine=(timeout "$step_seconds" env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh") reg
+  local dir=$1 wine=(bounded env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh") reg
   rm -rf "$WINEPREFIX" || return 1
   "${wine[@]}" wineboot.exe -i </dev/null >"$dir/wineboot.log" 2>&1 || return 1
-  timeout "$step_seconds" "$WINESERVER" -w || return 1
+  bounded "$WINESERVER" -w || return 1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" || return 1
   cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
   # UTF-16 so that the Japanese face name arrives intact whatever the code page.
   iconv -f UTF-8 -t UTF-16 "$here/prefix.reg" >"$dir/prefix-utf16.reg" || return 1
   reg=$("${wine[@]}" winepath.exe -w "$dir/prefix-utf16.reg" </dev/null) || return 1
   "${wine[@]}" regedit.exe /S "$reg" </dev/null >>"$dir/wineboot.log" 2>&1 || return 1
-  timeout "$step_seconds" "$WINESERVER" -w || return 1
+  bounded "$WINESERVER" -w || return 1
   # A program runs, and sees the settings imported above.
   "${wine[@]}" reg.exe query 'HKCU\Control Panel\Desktop' /v LogPixels </dev/null 2>&1 |
     grep -q LogPixels
@@ -89,10 +91,23 @@ display_still_held() {
   return 1
 }
 
+# Traps the start's signals: its foreground step has had the same signal, and a bounded one has
+# ended within its grace, before this runs.
+interrupted() {
+  trap '' INT TERM HUP
+  stop "$session_dir"
+  exit "$1"
+}
+
 start() {
   local dir=$1 arch=$2 keeper=$3 loader display number fd why
+  check_session_settings
   loader=$(loader_for "$arch")
   [ -f "$keeper" ] || fail "no desktop keeper at $keeper: build it first"
+  session_dir=$dir
+  trap 'interrupted 130' INT
+  trap 'interrupted 143' TERM
+  trap 'interrupted 129' HUP
   mkdir -p "$dir"
   export WINEPREFIX=$dir/wineprefix-$arch WINEARCH=$arch WINELOADER=$loader
   # One server for either loader: the 64-bit one where it is installed, as Debian's wrapper does.
@@ -136,12 +151,12 @@ start() {
   # this one must be started persistent.
   stop_keeper "$dir"
   "$WINESERVER" -k 2>/dev/null || true
-  timeout "$step_seconds" "$WINESERVER" -w 2>/dev/null || true
+  bounded "$WINESERVER" -w 2>/dev/null || true
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || fail "the wineserver could not be started"
   # Wine's own background processes (services, the desktop) start with the first program and
   # would inherit its output, keeping a test runner waiting for it to close: start them here.
   "${wine[@]}" explorer.exe /desktop=Default,1280x1024 </dev/null >/dev/null 2>&1 &
-  timeout "$step_seconds" "${wine[@]}" wineboot.exe </dev/null >/dev/null 2>&1 || true
+  bounded "${wine[@]}" wineboot.exe </dev/null >/dev/null 2>&1 || true
   # The desktop, and the clipboard with it, outlive each program only while one stays on it.
   export MORVEL_DESKTOP_KEEPER=$keeper MORVEL_SESSION_DIR=$dir
   why=$("$here/keep-desktop.sh" 2>&1) || fail "$why"

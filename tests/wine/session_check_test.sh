@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The architecture check of session.sh: a 32-bit loader that cannot start (as on a kernel without
-# 32-bit emulation) must count as "cannot run", say why, and leave the 64-bit build to be used.
+# The Wine session's scripts against fake loaders and servers: the architecture check, each set-up
+# step that fails or hangs, the desktop keeper's failures, a Ctrl-C at each kind of step, and starts
+# over files that name processes not the session's.
+#   session_check_test.sh FIRST_THREAD_ENDS   (the keeper whose first thread ends at TERM)
+# Run by tests/common/in_own_group.py, which ends whatever of it is left, whatever the fault.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+first_thread_ends=${1:?usage: session_check_test.sh FIRST_THREAD_ENDS}
 scratch=$(mktemp -d)
 # Processes of this test's own that stand for other people's, and the fake keepers, each of which
 # records itself: ended with the test.
@@ -10,9 +14,10 @@ strangers=()
 trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done
   for keeper_file in "$scratch"/boots-*.keeper; do signal_named_by "$keeper_file" KILL; done
   rm -rf "$scratch"' EXIT
-# A start bounded by a limit only a hang reaches, far short of the fake keeper's life (300 s): the
-# slowest good one, a keeper deaf to TERM, takes its 2 s, then 1 s to be killed.
+# A start bounded by a limit only a hang reaches: the slowest good one, a keeper deaf to TERM, takes
+# its 2 s, then 1 s to be killed. No fake lives longer than the whole test may take.
 start_limit=20
+fake_life=60
 # An ELF header the kernel refuses: the same "Exec format error" as a 32-bit loader there.
 printf '\177ELF\001\001\001\000garbage' >"$scratch/wine"
 chmod +x "$scratch/wine"
@@ -52,13 +57,22 @@ expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/d
 cat >"$scratch/wine64" <<'LOADER'
 #!/usr/bin/env bash
 [ "$1" = --version ] && exit 0
+source "$MORVEL_FAKE_PID_FILES"
+# Hangs, deaf to TERM as a hung Wine program may be, where STEP is the one to hang; each hang
+# recorded in BOOTS.hung, a line a hang.
+hang_at() {
+  [ "$MORVEL_FAKE_HANGING" = "$1" ] || return 0
+  process_record $$ >>"$MORVEL_FAKE_BOOTS.hung"
+  trap '' TERM
+  exec sleep "$MORVEL_FAKE_LIFE"
+}
 # Every program brings its server up as Wine's do, one that quits once no program runs.
 [ -e "$MORVEL_FAKE_BOOTS.server" ] || echo transient >"$MORVEL_FAKE_BOOTS.server"
 case "$1 ${2:-}" in
   "wineboot.exe -i")
     echo boot >>"$MORVEL_FAKE_BOOTS"
     : >"$MORVEL_FAKE_WAITS"
-    [ "$MORVEL_FAKE_FAILING" != wineboot-hang ] || exec sleep 300
+    hang_at wineboot-init
     mkdir -p "$WINEPREFIX/drive_c/windows"
     case $MORVEL_FAKE_FAILING in
       fonts-folder) : >"$WINEPREFIX/drive_c/windows/Fonts" ;;
@@ -68,11 +82,11 @@ case "$1 ${2:-}" in
         done ;;
     esac
     exit 0 ;;
-  "winepath.exe "*) [ "$MORVEL_FAKE_FAILING" != winepath ] && echo 'Z:\\x.reg' ;;
-  "regedit.exe "*) [ "$MORVEL_FAKE_FAILING" != regedit ] ;;
-  "reg.exe "*) [ "$MORVEL_FAKE_FAILING" != reg ] && echo LogPixels ;;
+  "wineboot.exe ") hang_at wineboot ;;
+  "winepath.exe "*) hang_at winepath; [ "$MORVEL_FAKE_FAILING" != winepath ] && echo 'Z:\\x.reg' ;;
+  "regedit.exe "*) hang_at regedit; [ "$MORVEL_FAKE_FAILING" != regedit ] ;;
+  "reg.exe "*) hang_at reg; [ "$MORVEL_FAKE_FAILING" != reg ] && echo LogPixels ;;
   *desktop_keeper.exe*)
-    source "$MORVEL_FAKE_PID_FILES"
     write_pid_file "$MORVEL_FAKE_BOOTS.keeper" $$
     case $MORVEL_FAKE_FAILING in
       keeper) echo "cannot start" >&2; exit 1 ;;
@@ -80,26 +94,35 @@ case "$1 ${2:-}" in
       keeper-cp932) cat "$MORVEL_FAKE_KEEPER_WORDS"; printf '\r\n\r\n'; exit 1 ;;
       keeper-silent | keeper-unrecorded) ;;
       keeper-deaf) trap '' TERM ;;
+      keeper-first-thread)
+        exec "$MORVEL_FAKE_FIRST_THREAD_ENDS" "$MORVEL_FAKE_BOOTS.keeper.lock" "$MORVEL_FAKE_LIFE" ;;
       *) echo ready ;;
     esac
-    exec sleep 300 ;;
+    exec sleep "$MORVEL_FAKE_LIFE" ;;
   *) exit 0 ;;
 esac
 LOADER
 # As Wine's server: -p starts one that stays until -k (exiting 2 where one runs already), and -w
 # returns once none runs: at once for a server that quits with its last program, as each fake
-# program has ended by then.
+# program has ended by then. Its waits are counted from each prefix's making on: server-wait-N is
+# the Nth.
 cat >"$scratch/wineserver" <<'SERVER'
-#!/bin/sh
+#!/usr/bin/env bash
+source "$MORVEL_FAKE_PID_FILES"
 up=$MORVEL_FAKE_BOOTS.server
 case $1 in
   -k) rm -f "$up" ;;
   -p) [ "$MORVEL_FAKE_FAILING" != server-persistent ] || exit 1
       [ ! -e "$up" ] || exit 2
       echo persistent >"$up" ;;
-  -w) [ "$MORVEL_FAKE_FAILING" != server-wait-hang ] || exec sleep 300
-      echo wait >>"$MORVEL_FAKE_WAITS"
-      [ "$MORVEL_FAKE_FAILING" != "server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")" ] || exit 1
+  -w) echo wait >>"$MORVEL_FAKE_WAITS"
+      wait=server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")
+      if [ "$MORVEL_FAKE_HANGING" = "$wait" ]; then
+        process_record $$ >>"$MORVEL_FAKE_BOOTS.hung"
+        trap '' TERM
+        exec sleep "$MORVEL_FAKE_LIFE"
+      fi
+      [ "$MORVEL_FAKE_FAILING" != "$wait" ] || exit 1
       [ "$(cat "$up" 2>/dev/null)" != transient ] || rm -f "$up"
       while [ -e "$up" ]; do sleep 0.1; done ;;
 esac
@@ -127,15 +150,21 @@ chmod +x "$scratch/bin/iconv" "$scratch/bin/cat"
 # Why the keeper cannot start, as Wine says it in code page 932.
 keeper_words="キーパーを起動できません"
 iconv -f UTF-8 -t CP932 <<<"$keeper_words" | tr -d '\n' >"$scratch/keeper-words"
-# A Wine step ends within 2 s here, one that hangs on purpose within half a second.
+# Runs COMMAND in the fake session with STEP failing, or with "hang-STEP" hanging at STEP; its
+# files named for "STEP.ROW" where one step has several rows.
+# A Wine step ends within 2 s here, one that hangs on purpose within half a second and its grace.
 fake_session() {
-  local failing=$1 step_seconds=2
+  local row=$1 failing=${1%.*} hanging= step_seconds=2
   shift
-  [[ $failing != *-hang ]] || step_seconds=0.5
-  PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_BOOTS=$scratch/boots-$failing \
-    MORVEL_FAKE_WAITS=$scratch/waits-$failing MORVEL_WINE64_LOADER=$scratch/wine64 \
-    MORVEL_WINESERVER=$scratch/wineserver MORVEL_KEEPER_WAIT_SECONDS=2 MORVEL_KEEPER_END_SECONDS=1 \
-    MORVEL_SESSION_STEP_SECONDS=$step_seconds \
+  if [[ $failing == hang-* ]]; then
+    hanging=${failing#hang-}
+    step_seconds=0.5
+  fi
+  PATH=$scratch/bin:$PATH MORVEL_FAKE_FAILING=$failing MORVEL_FAKE_HANGING=$hanging \
+    MORVEL_FAKE_BOOTS=$scratch/boots-$row MORVEL_FAKE_WAITS=$scratch/waits-$failing \
+    MORVEL_FAKE_LIFE=$fake_life MORVEL_FAKE_FIRST_THREAD_ENDS=$first_thread_ends \
+    MORVEL_WINE64_LOADER=$scratch/wine64 MORVEL_WINESERVER=$scratch/wineserver \
+    MORVEL_KEEPER_WAIT_SECONDS=2 MORVEL_KEEPER_END_SECONDS=1 MORVEL_SESSION_STEP_SECONDS=$step_seconds \
     MORVEL_FAKE_PID_FILES=$here/../common/pid_files.sh MORVEL_FAKE_KEEPER_WORDS=$scratch/keeper-words \
     "$@"
 }
@@ -143,28 +172,66 @@ fake_session() {
 fake_server() {
   if [ -e "$scratch/boots-$1.server" ]; then echo running; else echo ended; fi
 }
-# A start and stop of the fake session with STEP failing: its status in `status`, what it said on
-# standard error in `why`; what the start left in `server_before` and `keeper_before`, and the
-# display's pid file, copied where the stop cannot remove it.
+# A start and stop of the fake session with STEP failing, run beside the others: its status, what
+# it said on standard error, and what the start left (its server, its keeper) in files that
+# failed_start reads back into `status`, `why`, `server_before` and `keeper_before`; the display's
+# pid file copied where the stop cannot remove it.
 start_failing() {
-  local session=$scratch/session-$1
+  local session=$scratch/session-$1 status=0
   # An earlier keeper's log, whose "ready" is not the new keeper's.
   mkdir -p "$session"
   echo ready >"$session/keeper.log"
-  status=0
-  why=$(fake_session "$1" timeout "$start_limit" bash "$here/session.sh" start "$session" win64 \
-    "$keeper" 2>&1 >/dev/null) || status=$?
-  server_before=$(fake_server "$1")
-  keeper_before=$(process_named_by "$session/keeper.pid")
+  fake_session "$1" timeout "$start_limit" bash "$here/session.sh" start "$session" win64 \
+    "$keeper" 2>"$scratch/$1.why" >/dev/null || status=$?
+  echo "$status" >"$scratch/$1.status"
+  fake_server "$1" >"$scratch/$1.server-before"
+  process_named_by "$session/keeper.pid" >"$scratch/$1.keeper-before"
   cp "$session/xvfb.pid" "$scratch/display-$1.pid" 2>/dev/null || true
   fake_session "$1" bash "$here/session.sh" stop "$session"
 }
+failed_start() {
+  status=$(cat "$scratch/$1.status")
+  why=$(cat "$scratch/$1.why")
+  server_before=$(cat "$scratch/$1.server-before")
+  keeper_before=$(cat "$scratch/$1.keeper-before")
+}
+prefix_steps=(fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 server-wait-2)
+later_steps=(server-persistent keeper keeper-cp932 keeper-silent keeper-deaf keeper-first-thread
+  keeper-unrecorded)
+
+# Every bounded step hanging alone, deaf to TERM as a hung Wine program may be: the start ends
+# after the step's limit and its grace, the hung program killed. A step of the prefix's making
+# hangs in both tries and fails the start; one after it is passed over, as is the start of Wine's
+# services in ensure-server.sh, hung there through ensure-server.sh. ROW WHERE STATUS HANGS.
+hang_rows=(
+  "wineboot-init start 1 2" "server-wait-1 start 1 2" "winepath start 1 2" "regedit start 1 2"
+  "server-wait-2 start 1 2" "reg start 1 2" "server-wait-3 start 0 1" "wineboot start 0 1"
+  "wineboot.ensure ensure-server 0 1"
+)
+hang_row() {
+  local row=hang-$1 session=$scratch/session-hang-$1 status=0
+  if [ "$2" = start ]; then
+    fake_session "$row" timeout "$start_limit" bash "$here/session.sh" start "$session" win64 \
+      "$keeper" >/dev/null 2>"$scratch/$row.why" || status=$?
+    fake_session "$row" bash "$here/session.sh" stop "$session"
+  else
+    (export WINEPREFIX=$session/wineprefix DISPLAY=:0 WINELOADER=$scratch/wine64 \
+       WINESERVER=$scratch/wineserver
+     fake_session "$row" timeout "$start_limit" bash "$here/ensure-server.sh") \
+      >/dev/null 2>"$scratch/$row.why" || status=$?
+    fake_session "$row" "$scratch/wineserver" -k
+  fi
+  echo "$status" >"$scratch/$row.status"
+}
+# Every failing and hanging start side by side, each in a session of its own.
+for step in "${prefix_steps[@]}" "${later_steps[@]}"; do start_failing "$step" & done
+for row in "${hang_rows[@]}"; do hang_row $row & done
+wait
+
 # Where the failing step is a program, or the wait for the server to end, the server it brought up
-# runs on after the start: the stop ends it all the same. A program or a wait that hangs fails
-# after its limit.
-for step in fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 server-wait-2 \
-  wineboot-hang server-wait-hang; do
-  start_failing "$step"
+# runs on after the start: the stop ends it all the same.
+for step in "${prefix_steps[@]}"; do
+  failed_start "$step"
   expect "$step: a failed step inside the set-up fails the start" "$status" 1
   expect "$step: the start says so" "$(grep -c 'win64 Wine prefix could not be made' <<<"$why")" 1
   expect "$step: the prefix was made twice" "$(wc -l <"$scratch/boots-$step" 2>/dev/null || echo 0)" 2
@@ -174,19 +241,71 @@ for step in fonts-folder fonts-copy iconv winepath regedit reg server-wait-1 ser
   esac
   expect "$step: after the stop, no server" "$(fake_server "$step")" ended
 done
+for row in "${hang_rows[@]}"; do
+  read -r step where wanted_status hangs <<<"$row"
+  expect "$step hung, deaf to TERM: the $where ends, bounded" \
+    "$(cat "$scratch/hang-$step.status" 2>/dev/null)" "$wanted_status"
+  [ "$wanted_status" = 0 ] ||
+    expect "$step hung: the start says so" \
+      "$(grep -c 'win64 Wine prefix could not be made' "$scratch/hang-$step.why")" 1
+  expect "$step hung: it hung $hangs times" "$(wc -l <"$scratch/boots-hang-$step.hung" 2>/dev/null || echo 0)" \
+    "$hangs"
+  while read -r hung; do
+    expect "$step hung: the hung program ($hung) was killed" \
+      "$(recorded_process_runs "$hung" && echo running || echo ended)" ended
+  done <"$scratch/boots-hang-$step.hung"
+  expect "$step hung: after the stop, no server" "$(fake_server "hang-$step")" ended
+done
+
+# A Ctrl-C, as a terminal sends it (INT to the run's process group), while the prefix is made,
+# while Wine's services start, and while the keeper is awaited, each step hanging far longer: the
+# start ends at once, non-zero, and nothing of it runs on. A prefix whose making was interrupted is
+# made again by the next start.
+for step in hang-wineboot-init.int hang-wineboot.int keeper-silent.int; do
+  session=$scratch/session-$step
+  set -m
+  fake_session "$step" env MORVEL_SESSION_STEP_SECONDS=60 MORVEL_KEEPER_WAIT_SECONDS=60 \
+    bash "$here/session.sh" start "$session" win64 "$keeper" >/dev/null 2>&1 &
+  run=$!
+  set +m
+  reached=$scratch/boots-$step.hung
+  [ "$step" != keeper-silent.int ] || reached=$scratch/boots-$step.keeper
+  for _ in $(seq 100); do [ ! -s "$reached" ] || break; sleep 0.1; done
+  expect "Ctrl-C at $step: the step was reached" "$([ -s "$reached" ] && echo reached)" reached
+  kill -INT -- "-$run"
+  interrupted_at=${EPOCHREALTIME//[!0-9]/}
+  # Bounded far short of the step's own limit.
+  for _ in $(seq 100); do [ "$(jobs -rp)" = "$run" ] || break; sleep 0.1; done
+  status=ended
+  [ "$(jobs -rp)" != "$run" ] || { status="still running"; kill -KILL -- "-$run"; }
+  wait "$run" 2>/dev/null || status=$?
+  echo "session check: Ctrl-C at $step ended the start in $(((${EPOCHREALTIME//[!0-9]/} - interrupted_at) / 1000)) ms"
+  expect "Ctrl-C at $step: the start ends, non-zero" "$status" 130
+  expect "Ctrl-C at $step: nothing of it runs" "$(pgrep -g "$run" | tr '\n' ' ')" ""
+  expect "Ctrl-C at $step: no server" "$(fake_server "$step")" ended
+  expect "Ctrl-C at $step: no display" "$(process_named_by_once_ended "$session/xvfb.pid")" "no xvfb.pid"
+done
+status=0
+fake_session hang-wineboot-init.int env MORVEL_FAKE_HANGING= timeout "$start_limit" \
+  bash "$here/session.sh" start "$scratch/session-hang-wineboot-init.int" win64 "$keeper" \
+  >/dev/null 2>&1 || status=$?
+expect "after a Ctrl-C in the prefix's making, the next start makes it and succeeds" \
+  "$status $(wc -l <"$scratch/boots-hang-wineboot-init.int")" "0 2"
+fake_session hang-wineboot-init.int bash "$here/session.sh" stop "$scratch/session-hang-wineboot-init.int"
+
 # After the prefix: the server that must stay, and the desktop keeper (ending, or never saying it
 # is ready), each failing alone, fail the start with exactly one line that says what happened.
 # Once stopped, nothing of the session runs: no server, no display, no keeper.
-# A keeper deaf to being asked to end is killed. One of which no record can be taken is left to
-# the stop's end of the server, but the start does not wait on it.
-for step in server-persistent keeper keeper-cp932 keeper-silent keeper-deaf keeper-unrecorded; do
-  start_failing "$step"
+# A keeper deaf to being asked to end is killed, as is one whose first thread ends while another
+# runs on, and one of which no record can be taken.
+for step in "${later_steps[@]}"; do
+  failed_start "$step"
   expect "$step: its failure fails the start" "$status" 1
   case $step in
     server-persistent) wanted="session: the wineserver could not be started" ;;
     keeper) wanted="session: the desktop keeper $keeper did not start: it ended with exit code 1: cannot start" ;;
     keeper-cp932) wanted="session: the desktop keeper $keeper did not start: it ended with exit code 1: $keeper_words" ;;
-    keeper-silent | keeper-deaf)
+    keeper-silent | keeper-deaf | keeper-first-thread)
       wanted="session: the desktop keeper $keeper did not start: it did not say ready within 2 s" ;;
     keeper-unrecorded)
       wanted="session: the desktop keeper $keeper did not start: it runs, but no record of its process could be kept" ;;
@@ -200,10 +319,13 @@ for step in server-persistent keeper keeper-cp932 keeper-silent keeper-deaf keep
     keeper*) expect "$step: the failed start leaves no keeper.pid" "$keeper_before" "no keeper.pid" ;;
   esac
 done
-for step in keeper-silent keeper-deaf; do
+for step in keeper-silent keeper-deaf keeper-unrecorded; do
   expect "$step: the keeper that never said ready was ended" \
     "$(process_named_by_once_ended "$scratch/boots-$step.keeper")" ended
 done
+# Its stat line says Z from its first TERM on: its lock tells while any thread of it runs.
+expect "keeper-first-thread: the keeper whose first thread ended was killed" \
+  "$(timeout 10 flock "$scratch/boots-keeper-first-thread.keeper.lock" echo ended)" ended
 # The same loader and server with no step failing: the start succeeds, so each case above failed
 # for its own step. A second start over the running session takes it over at once, though its
 # server stays until killed.
@@ -252,7 +374,7 @@ expect "a start over its display named wrong has a display running" \
 # names another process (the session's keeper went with the server, and its number was handed
 # on): by its bare number, and by a record of another start time. A keeper of the session's own
 # comes up, and that process is not signalled.
-sleep 300 &
+sleep "$fake_life" &
 strangers+=("$(process_record $!)")
 read -r other_pid other_start other_boot <<<"${strangers[-1]}"
 for file_holds in "$other_pid" "$other_pid $((other_start + 1)) $other_boot"; do
@@ -277,13 +399,19 @@ expect "the stop ends the desktop keeper" "$(process_named_by_once_ended "$scrat
 
 # A start over the files of a run that was killed: its pid files name processes that are not the
 # session's (the numbers handed on since), one recorded with another start time, one as a bare
-# number, and its display is gone. The start makes a display and a keeper of its own and says
-# nothing; neither it nor the stop signals those processes.
+# number, and its display is now served by an X server the session did not start. The start makes
+# a display and a keeper of its own and says nothing; neither it nor the stop signals those
+# processes, nor takes over that server.
 stale=$scratch/session-stale
 mkdir -p "$stale"
-sleep 300 &
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -nolisten tcp </dev/null >/dev/null 2>&1 &
 strangers+=("$(process_record $!)")
-sleep 300 &
+read -r -t 20 number <&"$display_fd" || number=none
+exec {display_fd}<&-
+sleep "$fake_life" &
+strangers+=("$(process_record $!)")
+sleep "$fake_life" &
 strangers+=("$(process_record $!)")
 read -r pid start boot <<<"${strangers[-2]}"
 echo "$pid $((start - 1)) $boot" >"$stale/xvfb.pid"
@@ -296,7 +424,7 @@ expect "over a killed run's files: the start succeeds" "$status" 0
 expect "over a killed run's files: the start says nothing" "$said" ""
 display=$(cat "$stale/xvfb.display" 2>/dev/null)
 expect "over a killed run's files: a display of its own runs" "$(process_named_by "$stale/xvfb.pid")" running
-expect "over a killed run's files: its display is not the gone one" "${display:-none}" \
+expect "over a killed run's files: its display is not the other X server's" "${display:-none}" \
   "$([ "$display" != ":$number" ] && echo "${display:-none}")"
 expect "over a killed run's files: the session is given that display" \
   "$(source "$scratch/stale.env" && echo "$DISPLAY")" "${display:-none}"

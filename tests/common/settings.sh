@@ -1,0 +1,29 @@
+# Sourced by the scripts that take numbers from their callers, settings and arguments alike: a value
+# a script cannot use is refused in one line, exit code 2, before anything starts. Each check
+# exits the script that calls it, so it runs in that script's own shell, never in $(...).
+
+# Seconds above zero, whole or with a decimal point (5, 0.5), at most 999999: what timeout and the
+# waits in tenths of a second both take. Zero would turn timeout's limit off.
+check_seconds() {
+  local name=$1 value=$2
+  [[ $value =~ ^[0-9]{1,6}(\.[0-9]+)?$ && $value =~ [1-9] ]] && return 0
+  echo "${0##*/}: $name must be a number of seconds above zero (5, 0.5), not '$value'" >&2
+  exit 2
+}
+
+# A whole number from MIN to MAX.
+check_whole_number() {
+  local name=$1 value=$2 min=$3 max=$4
+  if [[ $value =~ ^[0-9]{1,9}$ ]] && ((10#$value >= min && 10#$value <= max)); then return 0; fi
+  echo "${0##*/}: $name must be a whole number from $min to $max, not '$value'" >&2
+  exit 2
+}
+
+# SECONDS, as checked above, in tenths of a second: at least one.
+tenths_of() {
+  local whole=${1%%.*} fraction
+  fraction=${1#"$whole"}
+  fraction=${fraction#.}0
+  local tenths=$((10#$whole * 10 + 10#${fraction:0:1}))
+  echo $((tenths > 0 ? tenths : 1))
+}
