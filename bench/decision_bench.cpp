@@ -1,47 +1,17 @@
 // Prints what the code-page decision holds at its largest moment, beside the text it ends with,
 // and how long it takes, for texts of a few shapes. Every allocation goes through the counting
-// operator new below: the decision's strings and its piece buffer are all it allocates.
+// operator new: the decision's strings and its piece buffer are all it allocates.
 //   morvel_decision_bench [MiB]   (of UTF-16 text; 200 by default, 100 Mi units)
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 
+#include "counting_new.h"
 #include "platform/clipbrd.h"
-
-namespace {
-
-// Single-threaded: the bench runs nothing else meanwhile.
-std::size_t held = 0, largest = 0;
-
-// Each block carries its size in front, in a header that keeps malloc's alignment.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* block = std::malloc(size + kHeader);
-  if (!block) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = size;
-  held += size;
-  largest = std::max(largest, held);
-  return static_cast<char*>(block) + kHeader;
-}
-
-void operator delete(void* pointer) noexcept {
-  if (!pointer) return;
-  char* block = static_cast<char*>(pointer) - kHeader;
-  held -= *reinterpret_cast<std::size_t*>(block);
-  std::free(block);
-}
-
-void operator delete(void* pointer, std::size_t) noexcept {
-  operator delete(pointer);
-}
 
 namespace {
 
@@ -66,8 +36,8 @@ void Measure(const char* shape, unsigned int codePage, const std::u16string& tex
   double bestMs = 1e300;
   std::size_t size = 0, room = 0, most = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const std::size_t before = held;
-    largest = held;
+    const std::size_t before = counting_new::Held();
+    counting_new::Watch();
     const auto start = Clock::now();
     const std::optional<AnsiString> decided = ExactAnsiTextIn(text, codePage);
     bestMs =
@@ -78,7 +48,7 @@ void Measure(const char* shape, unsigned int codePage, const std::u16string& tex
     }
     size = decided->size();
     room = decided->capacity();
-    most = largest - before;
+    most = counting_new::LargestHeld() - before;
   }
   std::printf("%-36s %5u %8.1f MiB %8.1f MiB %8.1f MiB  %.3f x  %8.1f ms\n", shape, codePage,
               MiB(double(size)), MiB(double(room)), MiB(double(most)), double(most) / double(size),

@@ -166,9 +166,10 @@ std::optional<AnsiString> WholeAnsiText(std::u16string_view text, UINT codePage)
 // at its widest (`maxCharSize` bytes a unit). So a text that goes on as its first piece began is
 // held in one block, never moved: at most an eighth more than the text in a code page of longer
 // characters, exactly the text in one of one-byte characters. A text that outgrows its room is
-// moved into at least half as much again: its largest moment is the old block beside the new one,
-// about twice the text where it turns wider near its end. A move copies the text and touches fresh
-// pages. Reserved in a new string: a reserve in `ansi` itself would round up to twice its capacity.
+// moved into half as much again or more, or into room for the rest at its widest where that is
+// less: its largest moment is the old block beside the new one, just under twice the text where it
+// turns wider near its end. A move copies the text and touches fresh pages. Reserved in a new
+// string: a reserve in `ansi` itself would round up to twice its capacity.
 void GrowFor(AnsiString& ansi, std::size_t bytes, std::size_t unitsDone, std::size_t unitsLeft,
              std::size_t maxCharSize) {
   const std::size_t needed = ansi.size() + bytes;
