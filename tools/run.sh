@@ -8,6 +8,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source tests/common/pid_files.sh
+# A Ctrl-C ends the step in the foreground (a bounded one within its grace), then this run,
+# whose EXIT trap stops its Wine session.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 tools/setup.sh
 arch=$(bash tests/wine/session.sh pick)
 preset=windows

@@ -7,6 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# A Ctrl-C ends the step in the foreground (a bounded one within its grace), then this run,
+# whose EXIT trap stops its Wine session.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 tools/setup.sh
 
 cmake --preset host >/dev/null

@@ -170,14 +170,20 @@ stop_keeper() {
   rm -f "$1/keeper.pid"
 }
 
+# Ends the session, so that nothing of it runs once this returns: its keeper, its server with every
+# Wine program of the prefix (each waited for, at most 10 s), and its display (killed if it has not
+# ended within 10 s). Not to be cut short: it ignores a Ctrl-C, taking seconds at most.
 stop() {
   local dir=$1
+  trap '' INT TERM HUP
   stop_keeper "$dir"
   if [ -f "$dir/server.env" ]; then
-    (source "$dir/server.env" && "$WINESERVER" -k 2>/dev/null) || true
+    (source "$dir/server.env" && "$WINESERVER" -k 2>/dev/null
+     timeout -k 1 10 "$WINESERVER" -w 2>/dev/null) || true
   fi
   rm -f "$dir/server.env"
   signal_named_by "$dir/xvfb.pid"
+  [ "$(process_named_by_once_ended "$dir/xvfb.pid")" != running ] || signal_named_by "$dir/xvfb.pid" KILL
   rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
 }
 
