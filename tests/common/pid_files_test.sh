@@ -13,7 +13,7 @@ source "$here/expect.sh"
 
 # Processes of the test's own, recorded (and left out of the shell's job reports). A record
 # that cannot be taken fails the test, saying so, not through set -e in silence. Each lives no
-# longer than the test may take; tests/common/in_own_group.py ends any that are left.
+# longer than the test may take; tests/common/contained_run.py ends any that are left.
 life=30
 record_of() {
   process_record "$1" || { echo "pid files: FAILED: no record of $2 (pid $1)" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # step that fails or hangs, the desktop keeper's failures, a Ctrl-C at each kind of step, and starts
 # over files that name processes not the session's.
 #   session_check_test.sh FIRST_THREAD_ENDS   (the keeper whose first thread ends at TERM)
-# Run by tests/common/in_own_group.py, which ends whatever of it is left, whatever the fault.
+# Run by tests/common/contained_run.py, which ends whatever of it is left, whatever the fault.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 first_thread_ends=${1:?usage: session_check_test.sh FIRST_THREAD_ENDS}
