@@ -14,8 +14,9 @@ strangers=()
 trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done
   for keeper_file in "$scratch"/boots-*.keeper; do signal_named_by "$keeper_file" KILL; done
   rm -rf "$scratch"' EXIT
-# A start bounded by a limit only a hang reaches: the slowest good one, a keeper deaf to TERM, takes
-# its 2 s, then 1 s to be killed. No fake lives longer than the whole test may take.
+# A start bounded by a limit only a hang reaches, then killed with all it runs: the slowest good
+# one, a keeper deaf to TERM, takes its 2 s, then 1 s to be killed. No fake lives longer than the
+# whole test may take.
 start_limit=20
 fake_life=60
 # An ELF header the kernel refuses: the same "Exec format error" as a 32-bit loader there.
@@ -181,7 +182,7 @@ start_failing() {
   # An earlier keeper's log, whose "ready" is not the new keeper's.
   mkdir -p "$session"
   echo ready >"$session/keeper.log"
-  fake_session "$1" timeout "$start_limit" bash "$here/session.sh" start "$session" win64 \
+  fake_session "$1" timeout -k 2 "$start_limit" bash "$here/session.sh" start "$session" win64 \
     "$keeper" 2>"$scratch/$1.why" >/dev/null || status=$?
   echo "$status" >"$scratch/$1.status"
   fake_server "$1" >"$scratch/$1.server-before"
@@ -211,13 +212,13 @@ hang_rows=(
 hang_row() {
   local row=hang-$1 session=$scratch/session-hang-$1 status=0
   if [ "$2" = start ]; then
-    fake_session "$row" timeout "$start_limit" bash "$here/session.sh" start "$session" win64 \
+    fake_session "$row" timeout -k 2 "$start_limit" bash "$here/session.sh" start "$session" win64 \
       "$keeper" >/dev/null 2>"$scratch/$row.why" || status=$?
     fake_session "$row" bash "$here/session.sh" stop "$session"
   else
     (export WINEPREFIX=$session/wineprefix DISPLAY=:0 WINELOADER=$scratch/wine64 \
        WINESERVER=$scratch/wineserver
-     fake_session "$row" timeout "$start_limit" bash "$here/ensure-server.sh") \
+     fake_session "$row" timeout -k 2 "$start_limit" bash "$here/ensure-server.sh") \
       >/dev/null 2>"$scratch/$row.why" || status=$?
     fake_session "$row" "$scratch/wineserver" -k
   fi
@@ -286,7 +287,7 @@ for step in hang-wineboot-init.int hang-wineboot.int keeper-silent.int; do
   expect "Ctrl-C at $step: no display" "$(process_named_by_once_ended "$session/xvfb.pid")" "no xvfb.pid"
 done
 status=0
-fake_session hang-wineboot-init.int env MORVEL_FAKE_HANGING= timeout "$start_limit" \
+fake_session hang-wineboot-init.int env MORVEL_FAKE_HANGING= timeout -k 2 "$start_limit" \
   bash "$here/session.sh" start "$scratch/session-hang-wineboot-init.int" win64 "$keeper" \
   >/dev/null 2>&1 || status=$?
 expect "after a Ctrl-C in the prefix's making, the next start makes it and succeeds" \
@@ -331,7 +332,7 @@ expect "keeper-first-thread: the keeper whose first thread ended was killed" \
 # server stays until killed.
 # A variable of the caller's that the keeper's start uses for its own is no part of it.
 status=0
-fake_session none env what="it ended" timeout "$start_limit" bash "$here/session.sh" start \
+fake_session none env what="it ended" timeout -k 2 "$start_limit" bash "$here/session.sh" start \
   "$scratch/session-none" win64 "$keeper" >/dev/null 2>&1 || status=$?
 expect "no step failing: the start succeeds" "$status" 0
 expect "no step failing: one boot" "$(wc -l <"$scratch/boots-none" 2>/dev/null || echo 0)" 1
@@ -341,7 +342,7 @@ cp "$scratch/session-none/keeper.pid" "$scratch/first-keeper.pid" 2>/dev/null ||
 first_display="$(cat "$scratch/session-none/xvfb.pid" 2>/dev/null || echo "no xvfb.pid") on \
 $(cat "$scratch/session-none/xvfb.display" 2>/dev/null || echo "no xvfb.display")"
 status=0
-fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" \
+fake_session none timeout -k 2 "$start_limit" bash "$here/session.sh" start "$scratch/session-none" \
   win64 "$keeper" >/dev/null 2>&1 || status=$?
 expect "a second start over a running session succeeds" "$status" 0
 expect "a second start keeps the session's display and its Xvfb" \
@@ -362,7 +363,7 @@ done
 cp "$scratch/session-none/xvfb.pid" "$scratch/first-display.pid" 2>/dev/null || true
 echo ":$number" >"$scratch/session-none/xvfb.display"
 status=0
-fake_session none timeout "$start_limit" bash "$here/session.sh" start "$scratch/session-none" \
+fake_session none timeout -k 2 "$start_limit" bash "$here/session.sh" start "$scratch/session-none" \
   win64 "$keeper" >"$scratch/none.env" 2>/dev/null || status=$?
 expect "a start over its display named wrong succeeds" "$status" 0
 expect "a start over its display named wrong ends that Xvfb" \
@@ -383,7 +384,7 @@ for file_holds in "$other_pid" "$other_pid $((other_start + 1)) $other_boot"; do
   echo "$file_holds" >"$scratch/session-none/keeper.pid"
   status=0
   (source "$scratch/none.env" &&
-    fake_session none timeout "$start_limit" bash "$here/ensure-server.sh") >/dev/null 2>&1 ||
+    fake_session none timeout -k 2 "$start_limit" bash "$here/ensure-server.sh") >/dev/null 2>&1 ||
     status=$?
   expect "with keeper.pid holding '$file_holds': the server comes back" "$status $(fake_server none)" \
     "0 running"
@@ -418,7 +419,7 @@ echo "$pid $((start - 1)) $boot" >"$stale/xvfb.pid"
 echo "${strangers[-1]%% *}" >"$stale/keeper.pid"
 echo ":$number" >"$stale/xvfb.display"
 status=0
-said=$(fake_session none timeout "$start_limit" bash "$here/session.sh" start "$stale" win64 \
+said=$(fake_session none timeout -k 2 "$start_limit" bash "$here/session.sh" start "$stale" win64 \
   "$keeper" 2>&1 >"$scratch/stale.env") || status=$?
 expect "over a killed run's files: the start succeeds" "$status" 0
 expect "over a killed run's files: the start says nothing" "$said" ""
