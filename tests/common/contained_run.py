@@ -61,6 +61,14 @@ def running_descendants(leader):
     return found
 
 
+def kill(pid, signum):
+    """Signals PID, which may have ended since it was found."""
+    try:
+        os.kill(pid, signum)
+    except ProcessLookupError:
+        pass
+
+
 def ended(pid):
     """True once PID has ended; it is left unreaped, its id still held."""
     return os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
@@ -92,14 +100,15 @@ def main():
         failure = f"still running after {limit:g} s"
     if failure:
         # Asked first, so that its own clean-up may run.
-        os.kill(test.pid, signal.SIGTERM)
+        kill(test.pid, signal.SIGTERM)
         grace = time.monotonic() + GRACE_SECONDS
         while not ended(test.pid) and time.monotonic() < grace:
             time.sleep(0.1)
         if not ended(test.pid):
-            os.kill(test.pid, signal.SIGKILL)
-    # What the test left, given a moment to finish ending, as a process just signalled may need.
-    grace = time.monotonic() + GRACE_SECONDS
+            kill(test.pid, signal.SIGKILL)
+    # What the test left, given a moment to finish ending, as a process just signalled may need;
+    # at once when this run itself was told to end.
+    grace = time.monotonic() + (0 if stopped_by else GRACE_SECONDS)
     while running_descendants(test.pid) and time.monotonic() < grace:
         time.sleep(0.1)
     left = running_descendants(test.pid)
@@ -110,7 +119,7 @@ def main():
         if not remaining:
             break
         for pid, _ in remaining:
-            os.kill(pid, signal.SIGKILL)
+            kill(pid, signal.SIGKILL)
         time.sleep(0.1)
     status = test.wait()
     while True:

@@ -21,7 +21,8 @@ session_server() {
 }
 
 "$WINESERVER" -k 2>/dev/null || true
-"$WINESERVER" -w 2>/dev/null || true
+# Bounded by a limit only a hang reaches.
+timeout -k 5 60 "$WINESERVER" -w 2>/dev/null || true
 expect "the session's server is gone" "$(session_server)" ""
 
 status=0
