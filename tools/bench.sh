@@ -11,9 +11,8 @@ cd "$root"
 source tests/common/settings.sh
 mib=${2-200}
 case ${1-} in
-  win32) check_whole_number MiB "$mib" 1 300 ;;
+  win32 | "") check_whole_number MiB "$mib" 1 300 ;;
   win64) check_whole_number MiB "$mib" 1 2048 ;;
-  "") check_whole_number MiB "$mib" 1 300 ;;
   *) echo "bench.sh: ARCH must be win32 or win64, not '$1' (usage: $0 [win32|win64 [MiB]])" >&2; exit 2 ;;
 esac
 # A Ctrl-C ends the step in the foreground, then this run and its Wine session (the EXIT trap).

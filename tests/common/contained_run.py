@@ -74,6 +74,14 @@ def ended(pid):
     return os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
 
 
+def wait_until(done, seconds, stop=lambda: False):
+    """Polls DONE until it holds, STOP holds, or SECONDS have passed; what DONE says last."""
+    deadline = time.monotonic() + seconds
+    while not done() and not stop() and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return done()
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit("usage: contained_run.py LIMIT COMMAND [ARG...]")
@@ -90,27 +98,21 @@ def main():
     # A session of its own: a terminal's Ctrl-C comes here, and is handed on as above.
     test = subprocess.Popen(command, start_new_session=True)
 
-    deadline = time.monotonic() + limit
-    while not ended(test.pid) and not stopped_by and time.monotonic() < deadline:
-        time.sleep(0.1)
+    test_ended = lambda: ended(test.pid)
+    finished = wait_until(test_ended, limit, stop=lambda: bool(stopped_by))
     failure = None
     if stopped_by:
         failure = f"stopped by signal {stopped_by[0]}"
-    elif not ended(test.pid):
+    elif not finished:
         failure = f"still running after {limit:g} s"
     if failure:
         # Asked first, so that its own clean-up may run.
         kill(test.pid, signal.SIGTERM)
-        grace = time.monotonic() + GRACE_SECONDS
-        while not ended(test.pid) and time.monotonic() < grace:
-            time.sleep(0.1)
-        if not ended(test.pid):
+        if not wait_until(test_ended, GRACE_SECONDS):
             kill(test.pid, signal.SIGKILL)
     # What the test left, given a moment to finish ending, as a process just signalled may need;
     # at once when this run itself was told to end.
-    grace = time.monotonic() + (0 if stopped_by else GRACE_SECONDS)
-    while running_descendants(test.pid) and time.monotonic() < grace:
-        time.sleep(0.1)
+    wait_until(lambda: not running_descendants(test.pid), 0 if stopped_by else GRACE_SECONDS)
     left = running_descendants(test.pid)
     # Each ended while it is still a descendant; a killed parent's children come to this
     # subreaper, and are found on the next round.

@@ -50,8 +50,13 @@ end_keeper() {
 }
 end_tenths=$(tenths_of "$keeper_end_seconds")
 # Interrupted (a Ctrl-C reaches this script with its caller), it leaves no keeper behind.
-trap '[ -z "$pid" ] || end_keeper || true; rm -f "$dir/keeper.pid"; exit 130' INT
-trap '[ -z "$pid" ] || end_keeper || true; rm -f "$dir/keeper.pid"; exit 143' TERM HUP
+interrupted() {
+  [ -z "$pid" ] || end_keeper || true
+  rm -f "$dir/keeper.pid"
+  exit "$1"
+}
+trap 'interrupted 130' INT
+trap 'interrupted 143' TERM HUP
 
 # One keeper at a time: an earlier one of the session's, where it still runs, is ended.
 signal_named_by "$dir/keeper.pid"

@@ -55,18 +55,21 @@ expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/d
 # Each step inside the prefix set-up that fails is noticed, though the set-up runs where set -e is
 # off: a loader and a server that answer every call as for a good prefix, but for the one step
 # named. Each "wineboot.exe -i" is counted: a half-made prefix is made once more, and only once.
-cat >"$scratch/wine64" <<'LOADER'
-#!/usr/bin/env bash
-[ "$1" = --version ] && exit 0
+# Sourced by the fake loader and server: `hang_at STEP` hangs there, deaf to TERM as a hung Wine
+# program may be, where STEP is the one to hang; each hang recorded in BOOTS.hung, a line a hang.
+cat >"$scratch/hang_at.sh" <<'HANG'
 source "$MORVEL_FAKE_PID_FILES"
-# Hangs, deaf to TERM as a hung Wine program may be, where STEP is the one to hang; each hang
-# recorded in BOOTS.hung, a line a hang.
 hang_at() {
   [ "$MORVEL_FAKE_HANGING" = "$1" ] || return 0
   process_record $$ >>"$MORVEL_FAKE_BOOTS.hung"
   trap '' TERM
   exec sleep "$MORVEL_FAKE_LIFE"
 }
+HANG
+cat >"$scratch/wine64" <<'LOADER'
+#!/usr/bin/env bash
+[ "$1" = --version ] && exit 0
+source "${0%/*}/hang_at.sh"
 # Every program brings its server up as Wine's do, one that quits once no program runs.
 [ -e "$MORVEL_FAKE_BOOTS.server" ] || echo transient >"$MORVEL_FAKE_BOOTS.server"
 case "$1 ${2:-}" in
@@ -109,7 +112,7 @@ LOADER
 # the Nth.
 cat >"$scratch/wineserver" <<'SERVER'
 #!/usr/bin/env bash
-source "$MORVEL_FAKE_PID_FILES"
+source "${0%/*}/hang_at.sh"
 up=$MORVEL_FAKE_BOOTS.server
 case $1 in
   -k) rm -f "$up" ;;
@@ -118,11 +121,7 @@ case $1 in
       echo persistent >"$up" ;;
   -w) echo wait >>"$MORVEL_FAKE_WAITS"
       wait=server-wait-$(wc -l <"$MORVEL_FAKE_WAITS")
-      if [ "$MORVEL_FAKE_HANGING" = "$wait" ]; then
-        process_record $$ >>"$MORVEL_FAKE_BOOTS.hung"
-        trap '' TERM
-        exec sleep "$MORVEL_FAKE_LIFE"
-      fi
+      hang_at "$wait"
       [ "$MORVEL_FAKE_FAILING" != "$wait" ] || exit 1
       [ "$(cat "$up" 2>/dev/null)" != transient ] || rm -f "$up"
       while [ -e "$up" ]; do sleep 0.1; done ;;
@@ -173,10 +172,10 @@ fake_session() {
 fake_server() {
   if [ -e "$scratch/boots-$1.server" ]; then echo running; else echo ended; fi
 }
-# A start and stop of the fake session with STEP failing, run beside the others: its status, what
-# it said on standard error, and what the start left (its server, its keeper) in files that
-# failed_start reads back into `status`, `why`, `server_before` and `keeper_before`; the display's
-# pid file copied where the stop cannot remove it.
+# A start and stop of the fake session with STEP failing (or hanging), run beside the others: its
+# status, what it said on standard error, and what the start left (its server, its keeper) in files
+# that failed_start reads back into `status`, `why`, `server_before` and `keeper_before`; the
+# display's pid file copied where the stop cannot remove it.
 start_failing() {
   local session=$scratch/session-$1 status=0
   # An earlier keeper's log, whose "ready" is not the new keeper's.
@@ -209,24 +208,22 @@ hang_rows=(
   "server-wait-2 start 1 2" "reg start 1 2" "server-wait-3 start 0 1" "wineboot start 0 1"
   "wineboot.ensure ensure-server 0 1"
 )
-hang_row() {
-  local row=hang-$1 session=$scratch/session-hang-$1 status=0
-  if [ "$2" = start ]; then
-    fake_session "$row" timeout -k 2 "$start_limit" bash "$here/session.sh" start "$session" win64 \
-      "$keeper" >/dev/null 2>"$scratch/$row.why" || status=$?
-    fake_session "$row" bash "$here/session.sh" stop "$session"
-  else
-    (export WINEPREFIX=$session/wineprefix DISPLAY=:0 WINELOADER=$scratch/wine64 \
-       WINESERVER=$scratch/wineserver
-     fake_session "$row" timeout -k 2 "$start_limit" bash "$here/ensure-server.sh") \
-      >/dev/null 2>"$scratch/$row.why" || status=$?
-    fake_session "$row" "$scratch/wineserver" -k
-  fi
+# The start of Wine's services in ensure-server.sh, with the server gone, hanging: as start_failing.
+ensure_hanging() {
+  local row=hang-$1 status=0
+  (export WINEPREFIX=$scratch/session-$row/wineprefix DISPLAY=:0 WINELOADER=$scratch/wine64 \
+     WINESERVER=$scratch/wineserver
+   fake_session "$row" timeout -k 2 "$start_limit" bash "$here/ensure-server.sh") \
+    >/dev/null 2>"$scratch/$row.why" || status=$?
+  fake_session "$row" "$scratch/wineserver" -k
   echo "$status" >"$scratch/$row.status"
 }
 # Every failing and hanging start side by side, each in a session of its own.
 for step in "${prefix_steps[@]}" "${later_steps[@]}"; do start_failing "$step" & done
-for row in "${hang_rows[@]}"; do hang_row $row & done
+for row in "${hang_rows[@]}"; do
+  read -r step where _ <<<"$row"
+  if [ "$where" = start ]; then start_failing "hang-$step" & else ensure_hanging "$step" & fi
+done
 wait
 
 # Where the failing step is a program, or the wait for the server to end, the server it brought up
