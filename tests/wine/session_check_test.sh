@@ -256,10 +256,10 @@ for row in "${hang_rows[@]}"; do
 done
 
 # A Ctrl-C, as a terminal sends it (INT to the run's process group), while the prefix is made,
-# while Wine's services start, and while the keeper is awaited, each step hanging far longer: the
-# start ends at once, non-zero, and nothing of it runs on. A prefix whose making was interrupted is
-# made again by the next start.
-for step in hang-wineboot-init.int hang-wineboot.int keeper-silent.int; do
+# while Wine's services start, and while a keeper that TERM does not end is awaited, each step
+# hanging far longer: the start ends at once (the keeper killed after its second), non-zero, and
+# nothing of it runs on. A prefix whose making was interrupted is made again by the next start.
+for step in hang-wineboot-init.int hang-wineboot.int keeper-first-thread.int; do
   session=$scratch/session-$step
   set -m
   fake_session "$step" env MORVEL_SESSION_STEP_SECONDS=60 MORVEL_KEEPER_WAIT_SECONDS=60 \
@@ -267,7 +267,7 @@ for step in hang-wineboot-init.int hang-wineboot.int keeper-silent.int; do
   run=$!
   set +m
   reached=$scratch/boots-$step.hung
-  [ "$step" != keeper-silent.int ] || reached=$scratch/boots-$step.keeper
+  [ "$step" != keeper-first-thread.int ] || reached=$scratch/boots-$step.keeper
   for _ in $(seq 100); do [ ! -s "$reached" ] || break; sleep 0.1; done
   expect "Ctrl-C at $step: the step was reached" "$([ -s "$reached" ] && echo reached)" reached
   kill -INT -- "-$run"
