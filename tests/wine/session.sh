@@ -100,7 +100,7 @@ interrupted() {
 }
 
 start() {
-  local dir=$1 arch=$2 keeper=$3 loader display number fd why
+  local dir=$1 arch=$2 keeper=$3 loader display number fd lock why
   check_session_settings
   loader=$(loader_for "$arch")
   [ -f "$keeper" ] || fail "no desktop keeper at $keeper: build it first"
@@ -122,12 +122,18 @@ start() {
     # process (left by a run that was killed, its number since handed on) leaves that one alone.
     signal_named_by "$dir/xvfb.pid"
     rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
+    # X servers that look for a free display at the same moment can each end without one (seen
+    # with many sessions started side by side): one looks at a time on this machine, the lock
+    # held until it has its display, and never by the server itself.
+    exec {lock}>>"/tmp/morvel-xvfb-start-$UID.lock"
+    flock -w 60 "$lock" || fail "the virtual display (Xvfb) did not start: another start held it 60 s"
     exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$dir/xvfb.log" 2>&1 \
+      {lock}>&- &
     # One that has ended already leaves no pid file; the read below says so.
     write_pid_file "$dir/xvfb.pid" $! || true
     read -r -t 20 number <&"$fd" || fail "the virtual display (Xvfb) did not start: see $dir/xvfb.log"
-    exec {fd}<&-
+    exec {fd}<&- {lock}>&-
     display=":$number"
     echo "$display" >"$dir/xvfb.display"
   fi
