@@ -5,10 +5,23 @@
 #   MORVEL_SIGN_PASSWORD_FILE             the password of the key or PKCS#12 file, if it has one
 #   MORVEL_SIGN_TIMESTAMP_URL             an RFC 3161 time-stamp server (optional)
 # Secrets go to openssl and osslsigncode as files, never as values on a command line.
-#   sign.sh check            says "unsigned" when nothing is set, or who signs and until when;
-#                            one line and exit 1 when the settings cannot sign
+#   sign.sh settings         checks what it can without openssl: the files set are there to read
+#   sign.sh check            says "unsigned" when nothing is set, or who signs and until when
 #   sign.sh sign IN OUT      writes OUT, the signed copy of IN
+# Settings that cannot sign are refused in one line, exit code 2; signing that fails exits 1.
 set -euo pipefail
+case ${1:-} in
+  settings | check) [ $# -eq 1 ] ;;
+  sign) [ $# -eq 3 ] ;;
+  *) false ;;
+esac || { echo "usage: $0 settings | check | sign IN OUT" >&2; exit 2; }
+# The settings alone are checked before anything runs.
+[ "$1" = settings ] || source "$(cd "$(dirname "$0")/.." && pwd)/tests/common/supervised.sh"
+
+refuse() {
+  echo "package: cannot sign: $*" >&2
+  exit 2
+}
 
 fail() {
   echo "package: cannot sign: $*" >&2
@@ -17,8 +30,8 @@ fail() {
 
 readable() {
   local variable=$1
-  [ -n "${!variable:-}" ] || fail "$variable is not set"
-  [ -f "${!variable}" ] && [ -r "${!variable}" ] || fail "$variable: no readable file ${!variable}"
+  [ -n "${!variable:-}" ] || refuse "$variable is not set"
+  [ -f "${!variable}" ] && [ -r "${!variable}" ] || refuse "$variable: no readable file ${!variable}"
 }
 
 # Sets kind (none, pem or pkcs12) and password_option from the settings, once they are sound.
@@ -31,7 +44,7 @@ settings() {
   fi
   if [ -n "${MORVEL_SIGN_PKCS12:-}" ]; then
     [ -z "${MORVEL_SIGN_CERT:-}${MORVEL_SIGN_KEY:-}" ] ||
-      fail "set MORVEL_SIGN_PKCS12, or MORVEL_SIGN_CERT with MORVEL_SIGN_KEY, not both"
+      refuse "set MORVEL_SIGN_PKCS12, or MORVEL_SIGN_CERT with MORVEL_SIGN_KEY, not both"
     readable MORVEL_SIGN_PKCS12
     kind=pkcs12
   elif [ -n "${MORVEL_SIGN_CERT:-}${MORVEL_SIGN_KEY:-}" ]; then
@@ -56,22 +69,22 @@ check() {
   fi
   if [ "$kind" = pem ]; then
     certificate=$(openssl x509 -in "$MORVEL_SIGN_CERT" 2>/dev/null) ||
-      fail "MORVEL_SIGN_CERT: no PEM certificate in $MORVEL_SIGN_CERT"
+      refuse "MORVEL_SIGN_CERT: no PEM certificate in $MORVEL_SIGN_CERT"
     # The private key passes through a pipe only, and only its public half comes out.
     key_public=$(openssl pkey -in "$MORVEL_SIGN_KEY" "${password_option[@]}" -pubout 2>/dev/null) ||
-      fail "MORVEL_SIGN_KEY: no private key in $MORVEL_SIGN_KEY that the password (if any) opens"
+      refuse "MORVEL_SIGN_KEY: no private key in $MORVEL_SIGN_KEY that the password (if any) opens"
   else
     certificate=$(pkcs12 -nokeys -clcerts | openssl x509 2>/dev/null) ||
-      fail "MORVEL_SIGN_PKCS12: $MORVEL_SIGN_PKCS12 cannot be read (wrong password?)"
+      refuse "MORVEL_SIGN_PKCS12: $MORVEL_SIGN_PKCS12 cannot be read (wrong password?)"
     key_public=$(pkcs12 -nocerts -nodes | openssl pkey -pubout 2>/dev/null) ||
-      fail "MORVEL_SIGN_PKCS12: no private key in $MORVEL_SIGN_PKCS12"
+      refuse "MORVEL_SIGN_PKCS12: no private key in $MORVEL_SIGN_PKCS12"
   fi
   cert_public=$(openssl x509 -noout -pubkey <<<"$certificate")
-  [ "$key_public" = "$cert_public" ] || fail "the private key does not match the certificate"
+  [ "$key_public" = "$cert_public" ] || refuse "the private key does not match the certificate"
   until=$(openssl x509 -noout -enddate <<<"$certificate")
   until=${until#notAfter=}
   openssl x509 -noout -checkend 0 <<<"$certificate" >/dev/null ||
-    fail "the certificate expired on $until"
+    refuse "the certificate expired on $until"
   echo "signed by $(openssl x509 -noout -subject -nameopt oneline <<<"$certificate" |
     sed 's/^subject= *//'), certificate valid until $until"
 }
@@ -94,8 +107,8 @@ sign() {
   fi
 }
 
-case ${1:-} in
+case $1 in
+  settings) settings ;;
   check) check ;;
   sign) sign "$2" "$3" ;;
-  *) echo "usage: $0 check | sign IN OUT" >&2; exit 2 ;;
 esac

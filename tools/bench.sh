@@ -7,17 +7,20 @@
 # at most 300 MiB in the 32-bit process's address space, 2048 in the 64-bit one)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-source tests/common/settings.sh
+source "$root/tests/wine/session_settings.sh"
 mib=${2-200}
 case ${1-} in
   win32 | "") check_whole_number MiB "$mib" 1 300 ;;
   win64) check_whole_number MiB "$mib" 1 2048 ;;
   *) echo "bench.sh: ARCH must be win32 or win64, not '$1' (usage: $0 [win32|win64 [MiB]])" >&2; exit 2 ;;
 esac
-# A Ctrl-C ends the step in the foreground, then this run and its Wine session (the EXIT trap).
-trap 'exit 130' INT
-trap 'exit 143' TERM
+if [ $# -gt 2 ]; then
+  echo "bench.sh: takes at most ARCH and MiB, not '$*' (usage: $0 [win32|win64 [MiB]])" >&2
+  exit 2
+fi
+check_session_settings
+source "$root/tests/common/supervised.sh"
+cd "$root"
 tools/setup.sh
 arch=${1:-$(bash tests/wine/session.sh pick)}
 preset=windows
@@ -31,7 +34,8 @@ cmake --build --preset "$preset"
 bin=build/$preset
 session=$root/$bin/bench-session
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; bash tests/wine/session.sh stop "$session"' EXIT
+at_end rm -rf "$scratch"
+at_end bash tests/wine/session.sh stop "$session"
 session_env=$(bash tests/wine/session.sh start "$session" "$arch" \
   "$bin/tests/helpers/desktop_keeper.exe") || exit 1
 eval "$session_env"

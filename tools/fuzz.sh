@@ -7,8 +7,7 @@
 # A longer run, say an hour each:   tools/fuzz.sh 3600
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-source tests/common/settings.sh
+source "$root/tests/common/settings.sh"
 all_targets=(line_breaks utf16 form_description)
 seconds=${1-20}
 shift || true
@@ -22,15 +21,15 @@ for target in "${targets[@]}"; do
   fi
 done
 # A Ctrl-C ends the fuzzer in the foreground and then this run, keeping what it found.
-trap 'exit 130' INT
-trap 'exit 143' TERM
+source "$root/tests/common/supervised.sh"
+cd "$root"
 tools/setup.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 findings=$root/build/fuzz/findings
 mkdir -p "$findings"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+at_end rm -rf "$scratch"
 failed=0
 for target in "${targets[@]}"; do
   # New inputs go to a scratch corpus; the seeds stay as committed.

@@ -8,6 +8,16 @@
 # that fails at any point leaves the dist/ of the last run that succeeded as it was.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/common/settings.sh"
+if [ $# -gt 0 ]; then
+  echo "package.sh: takes no arguments, not '$*'" >&2
+  exit 2
+fi
+# The dates a zip can hold: 1980 to 2107.
+[ -z "${SOURCE_DATE_EPOCH:-}" ] || check_whole_number SOURCE_DATE_EPOCH "$SOURCE_DATE_EPOCH" 315532800 4354819199
+# What can be checked of the signing settings without the tools that set-up brings.
+"$root/packaging/sign.sh" settings
+source "$root/tests/common/supervised.sh"
 cd "$root"
 tools/setup.sh
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
@@ -20,14 +30,14 @@ signing=$(packaging/sign.sh check)
 # moved aside just before the new one takes its place; a run that failed or was stopped between
 # the two moves left it there, the last good copy, which goes back rather than away.
 restore_previous() {
-  if [ ! -d "$root/dist" ] && [ -d "$root/dist.previous" ]; then
-    mv -T "$root/dist.previous" "$root/dist"
+  if [ ! -d dist ] && [ -d dist.previous ]; then
+    mv -T dist.previous dist
   fi
 }
 restore_previous
 rm -rf dist.partial dist.previous
-trap 'rm -rf "$root/dist.partial"; restore_previous' EXIT
-trap 'exit 1' INT TERM HUP
+at_end bash -c "$(declare -f restore_previous); restore_previous"
+at_end rm -rf dist.partial
 mkdir dist.partial
 for preset in windows windows64; do
   # Only this version's zip: one of an earlier version may lie in the build folder.

@@ -6,12 +6,19 @@
 # shown) and what the shell was asked to open, and saves a screenshot of the window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/wine/session_settings.sh"
+if [ $# -gt 0 ]; then
+  echo "run.sh: takes no arguments, not '$*'" >&2
+  exit 2
+fi
+check_session_settings
+if [ -n "${MORVEL_RUN_CSV_PROGRAM:-}" ] && [ ! -f "$MORVEL_RUN_CSV_PROGRAM" ]; then
+  echo "run.sh: MORVEL_RUN_CSV_PROGRAM must name a program, not '$MORVEL_RUN_CSV_PROGRAM'" >&2
+  exit 2
+fi
+source "$root/tests/common/supervised.sh"
 cd "$root"
 source tests/common/pid_files.sh
-# A Ctrl-C ends the step in the foreground (a bounded one within its grace), then this run,
-# whose EXIT trap stops its Wine session.
-trap 'exit 130' INT
-trap 'exit 143' TERM
 tools/setup.sh
 arch=$(bash tests/wine/session.sh pick)
 preset=windows
@@ -32,7 +39,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 session=$build/run-session
-trap 'bash tests/wine/session.sh stop "$session"' EXIT
+at_end bash tests/wine/session.sh stop "$session"
 session_env=$(bash tests/wine/session.sh start "$session" "$arch" \
   "$build/tests/helpers/desktop_keeper.exe") || exit 1
 eval "$session_env"

@@ -3,6 +3,13 @@
 # display under Wine, with Japanese fonts, at 96 dpi.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/wine/session_settings.sh"
+if [ $# -gt 0 ]; then
+  echo "screenshot.sh: takes no arguments, not '$*'" >&2
+  exit 2
+fi
+check_session_settings
+source "$root/tests/common/supervised.sh"
 cd "$root"
 env -u DISPLAY tools/run.sh
 arch=$(bash tests/wine/session.sh pick 2>/dev/null)

@@ -6,11 +6,14 @@
 # of signing them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/wine/session_settings.sh"
+if [ $# -gt 0 ]; then
+  echo "test.sh: takes no arguments, not '$*'" >&2
+  exit 2
+fi
+check_session_settings
+source "$root/tests/common/supervised.sh"
 cd "$root"
-# A Ctrl-C ends the step in the foreground (a bounded one within its grace), then this run,
-# whose EXIT trap stops its Wine session.
-trap 'exit 130' INT
-trap 'exit 143' TERM
 tools/setup.sh
 
 cmake --preset host >/dev/null
@@ -25,9 +28,7 @@ for preset in windows windows64 windows-clang windows64-clang; do
   cmake --build --preset "$preset"
 done
 
-session=
 clang_suite_run=
-trap '[ -z "$session" ] || bash tests/wine/session.sh stop "$session"' EXIT
 for arch in win32 win64; do
   preset=windows
   [ "$arch" = win64 ] && preset=windows64
@@ -42,6 +43,8 @@ for arch in win32 win64; do
     continue
   fi
   session=$root/build/$preset/wine-session
+  # Stopped on every way out, a failing suite's included.
+  at_end bash tests/wine/session.sh stop "$session"
   # Its own line says which step failed; a suite without its session would only fail obscurely.
   session_env=$(bash tests/wine/session.sh start "$session" "$arch" \
     "build/$preset/tests/helpers/desktop_keeper.exe") || exit 1
@@ -55,7 +58,6 @@ for arch in win32 win64; do
     ctest --preset "$preset-clang" -L static
   fi
   bash tests/wine/session.sh stop "$session"
-  session=
 done
 
 # The display-less run of tools/run.sh, as a user without a display meets it.

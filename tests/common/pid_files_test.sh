@@ -4,6 +4,7 @@
 # one that has its number now, one that ended, or nothing at all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/supervised.sh"
 scratch=$(mktemp -d)
 source "$here/pid_files.sh"
 started=()

@@ -3,6 +3,7 @@
 # line naming it, exit code 2, before anything starts: no set-up, no build, no display, no Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/common/supervised.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 expect_label="settings"
@@ -11,7 +12,7 @@ source "$root/tests/common/settings.sh"
 
 # What a script would start first, each noting that it was started.
 mkdir "$scratch/bin"
-for program in cmake dpkg-query apt-get Xvfb timeout wine wineserver; do
+for program in cmake dpkg-query apt-get Xvfb timeout wine wineserver python3; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$program" "$scratch/started" >"$scratch/bin/$program"
   chmod +x "$scratch/bin/$program"
 done

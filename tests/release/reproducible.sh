@@ -4,6 +4,7 @@
 # Then signs the packages of one copy with a throwaway certificate and checks them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/common/supervised.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 copies=("$scratch/one/morvel" "$scratch/two/elsewhere/morvel-copy")

@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$root/tests/common/supervised.sh"
 exe=$1 verify_trust=$2 program_tests=$3 wine=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -6,6 +6,7 @@
 # holds this version's zips only.   signed_package_test.sh COPY
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/supervised.sh"
 copy=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -61,28 +62,29 @@ for way in pem pkcs12; do
   done
 done
 
-# Settings that cannot sign, and signing itself failing part-way (an osslsigncode that exits 1,
-# first on PATH): one line, and the last run's dist/ as it was, with no partial one beside it.
+# Settings that cannot sign, refused (exit code 2), and signing itself failing part-way (an
+# osslsigncode that exits 1, first on PATH): one line, and the last run's dist/ as it was, with no
+# partial one beside it.
 mkdir "$scratch/failing-signer"
 printf '#!/bin/sh\necho "signing refused" >&2\nexit 1\n' >"$scratch/failing-signer/osslsigncode"
 chmod +x "$scratch/failing-signer/osslsigncode"
 dist_as_it_is() { (cd "$copy" && find dist -type f -exec sha256sum {} + | sort); }
-while IFS='|' read -r what settings wanted; do
+while IFS='|' read -r what settings wanted wanted_status; do
   before=$(dist_as_it_is)
   # shellcheck disable=SC2086
   status=$(package ${settings//@/$ca})
-  expect "$what: package.sh fails" "$status" 1
+  expect "$what: package.sh fails" "$status" "$wanted_status"
   expect "$what: with one line" "$(wc -l <"$scratch/err")" 1
   expect "$what: that says why" "$(grep -c "$wanted" "$scratch/err")" 1
   expect "$what: the last dist/ is as it was" "$(dist_as_it_is)" "$before"
   expect "$what: no partial dist is left" "$(ls -d "$copy"/dist?* 2>/dev/null | wc -l)" 0
 done <<CASES
-a key that is not the certificate's|MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/other.key|the private key does not match the certificate
-a missing certificate|MORVEL_SIGN_CERT=@/missing.pem MORVEL_SIGN_KEY=@/signer.key|MORVEL_SIGN_CERT: no readable file
-a missing key|MORVEL_SIGN_CERT=@/signer.pem|MORVEL_SIGN_KEY is not set
-an expired certificate|MORVEL_SIGN_CERT=@/expired.pem MORVEL_SIGN_KEY=@/signer.key|the certificate expired on
-a wrong PKCS#12 password|MORVEL_SIGN_PKCS12=@/signer.p12 MORVEL_SIGN_PASSWORD_FILE=@/ca.pem|cannot be read (wrong password?)
-signing that fails part-way|PATH=$scratch/failing-signer:$PATH MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/signer.key|osslsigncode failed on .*: signing refused
+a key that is not the certificate's|MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/other.key|the private key does not match the certificate|2
+a missing certificate|MORVEL_SIGN_CERT=@/missing.pem MORVEL_SIGN_KEY=@/signer.key|MORVEL_SIGN_CERT: no readable file|2
+a missing key|MORVEL_SIGN_CERT=@/signer.pem|MORVEL_SIGN_KEY is not set|2
+an expired certificate|MORVEL_SIGN_CERT=@/expired.pem MORVEL_SIGN_KEY=@/signer.key|the certificate expired on|2
+a wrong PKCS#12 password|MORVEL_SIGN_PKCS12=@/signer.p12 MORVEL_SIGN_PASSWORD_FILE=@/ca.pem|cannot be read (wrong password?)|2
+signing that fails part-way|PATH=$scratch/failing-signer:$PATH MORVEL_SIGN_CERT=@/signer.pem MORVEL_SIGN_KEY=@/signer.key|osslsigncode failed on .*: signing refused|1
 CASES
 
 # The new dist/ failing to take the old one's place (an mv, first on PATH, that fails to move

@@ -6,6 +6,7 @@
 #   dll_search_test.sh MORVEL_EXE SET_CLIPBOARD_EXE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/supervised.sh"
 exe=$1 set_clipboard=$2
 scratch=$(mktemp -d)
 source "$here/../common/pid_files.sh"

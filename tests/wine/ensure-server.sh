@@ -9,9 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/session_settings.sh"
 check_session_settings
-# A step whose program outlives a Ctrl-C is killed after its grace: the run ends then all the same.
-trap 'exit 130' INT
-trap 'exit 143' TERM
+source "$here/../common/supervised.sh"
 # Exits 2, doing nothing, when the server runs already.
 if "$WINESERVER" -p </dev/null >/dev/null 2>&1; then
   bounded env MORVEL_SERVER_ENSURED=1 "$here/run-in-wine.sh" wineboot.exe </dev/null >/dev/null 2>&1 ||

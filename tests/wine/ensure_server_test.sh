@@ -5,6 +5,7 @@
 # with the desktop keeper back.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/supervised.sh"
 expect_label="server check"
 source "$here/../common/expect.sh"
 source "$here/../common/pid_files.sh"

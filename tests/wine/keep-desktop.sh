@@ -6,14 +6,19 @@
 # variables; exits 1 with one line saying what happened when the keeper does not come up: it
 # ended (its exit code and Wine's last words), it did not say "ready" in time
 # (MORVEL_KEEPER_WAIT_SECONDS), or it runs but cannot be followed. Every wait here has an end, and
-# a keeper that does not come up is ended, as it is when this script is interrupted.
+# a keeper that does not come up is ended; one of an interrupted start, by the supervisor.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common/pid_files.sh"
 source "$here/session_settings.sh"
 check_session_settings
-dir=${MORVEL_SESSION_DIR:?no Wine session}
-keeper=${MORVEL_DESKTOP_KEEPER:?no desktop keeper}
+dir=${MORVEL_SESSION_DIR:-}
+keeper=${MORVEL_DESKTOP_KEEPER:-}
+if [ ! -d "$dir" ] || [ ! -f "$keeper" ]; then
+  echo "keep-desktop.sh: MORVEL_SESSION_DIR must name the session's folder and MORVEL_DESKTOP_KEEPER the keeper, not '$dir' and '$keeper'" >&2
+  exit 2
+fi
+source "$here/../common/supervised.sh"
 log=$dir/keeper.log
 what=
 status=0
@@ -49,14 +54,7 @@ end_keeper() {
   keeper_ends_within "$end_tenths"
 }
 end_tenths=$(tenths_of "$keeper_end_seconds")
-# Interrupted (a Ctrl-C reaches this script with its caller), it leaves no keeper behind.
-interrupted() {
-  [ -z "$pid" ] || end_keeper || true
-  rm -f "$dir/keeper.pid"
-  exit "$1"
-}
-trap 'interrupted 130' INT
-trap 'interrupted 143' TERM HUP
+at_signal rm -f "$dir/keeper.pid"
 
 # One keeper at a time: an earlier one of the session's, where it still runs, is ended.
 signal_named_by "$dir/keeper.pid"

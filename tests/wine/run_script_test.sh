@@ -4,6 +4,7 @@
 # request (here a program that only checks a signature and ends).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/common/supervised.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 expect_label="run script"

@@ -14,8 +14,10 @@
 # the loaders and the server (to test the check and the start's failures). Every step that waits
 # has an end: a Wine program run to its end, or a wait for the server to end, that takes longer
 # than MORVEL_SESSION_STEP_SECONDS (300 by default) is ended and fails; the start checks its
-# settings in seconds (session_settings.sh) before anything starts. An interrupted start (Ctrl-C,
-# TERM, HUP) stops whatever of the session it started, and fails.
+# settings in seconds (session_settings.sh) and its arguments before anything starts, refusing a
+# bad one in one line, exit code 2. An interrupted start (Ctrl-C, TERM, HUP) stops whatever of the
+# session it started, and dies of that signal. The stop runs once this script has ended, where no
+# further Ctrl-C reaches it (supervised.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../common/pid_files.sh"
@@ -25,9 +27,36 @@ loader_for() {
   case $1 in
     win32) echo "${MORVEL_WINE32_LOADER:-/usr/lib/wine/wine}" ;;
     win64) echo "${MORVEL_WINE64_LOADER:-/usr/lib/wine/wine64}" ;;
-    *) echo "session: unknown architecture $1 (win32 or win64)" >&2; exit 2 ;;
+    *) echo "session: unknown architecture '$1' (win32 or win64)" >&2; exit 2 ;;
   esac
 }
+
+usage() {
+  echo "usage: $0 check ARCH | pick | start DIR ARCH KEEPER | stop DIR" >&2
+  exit 2
+}
+
+case ${1:-} in
+  check) [ $# -eq 2 ] || usage; loader_for "$2" >/dev/null ;;
+  pick) [ $# -eq 1 ] || usage ;;
+  start)
+    [ $# -eq 4 ] || usage
+    check_session_settings
+    loader_for "$3" >/dev/null
+    if [ ! -f "$4" ]; then
+      echo "session: no desktop keeper at $4: build it first" >&2
+      exit 2
+    fi
+    if [ -n "${MORVEL_WINESERVER:-}" ] && [ ! -x "$MORVEL_WINESERVER" ]; then
+      echo "session: MORVEL_WINESERVER must name a program, not '$MORVEL_WINESERVER'" >&2
+      exit 2
+    fi ;;
+  stop) [ $# -eq 2 ] || usage ;;
+  # The stop itself, run by the supervisor's clean-up.
+  stopping) ;;
+  *) usage ;;
+esac
+[ "$1" = stopping ] || source "$here/../common/supervised.sh"
 
 # Runs the loader itself, which is what fails on a kernel without 32-bit emulation.
 check() {
@@ -91,23 +120,43 @@ display_still_held() {
   return 1
 }
 
-# Traps the start's signals: its foreground step has had the same signal, and a bounded one has
-# ended within its grace, before this runs.
-interrupted() {
-  trap '' INT TERM HUP
-  stop "$session_dir"
-  exit "$1"
+# Starts the session's Xvfb on a free display of its own choosing: its number in display_number.
+# X servers that look for a free display at the same moment can each end without one (seen with
+# many sessions started side by side), so a server that ends without a display is tried again, up
+# to display_tries times. Nothing makes the starts take turns: a lock of ours at a fixed name in a
+# folder every user can write is one that anyone could hold, or put a FIFO in place of.
+display_tries=5
+start_display() {
+  local dir=$1 try fd xvfb deadline
+  for ((try = 1; try <= display_tries; try++)); do
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >>"$dir/xvfb.log" 2>&1 &
+    xvfb=$!
+    # One that has ended already leaves no pid file; the wait below finds it ended.
+    write_pid_file "$dir/xvfb.pid" "$xvfb" || true
+    display_number=
+    deadline=$((SECONDS + 20))
+    # Until it says its display, or ends (as bash's own table of its jobs tells: its number alone
+    # may name another process once it is reaped), or 20 s have passed.
+    until read -r -t 0.1 display_number <&"$fd"; do
+      [[ " $(jobs -rp | tr '\n' ' ') " == *" $xvfb "* ]] || break
+      [ "$SECONDS" -lt "$deadline" ] || break
+    done
+    exec {fd}<&-
+    [[ $display_number =~ ^[0-9]+$ ]] && return 0
+    # One that still runs without a display is hung: no try after it.
+    signal_named_by "$dir/xvfb.pid" KILL
+    rm -f "$dir/xvfb.pid"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+  return 1
 }
 
 start() {
-  local dir=$1 arch=$2 keeper=$3 loader display number fd lock why
+  local dir=$1 arch=$2 keeper=$3 loader display why
   check_session_settings
   loader=$(loader_for "$arch")
-  [ -f "$keeper" ] || fail "no desktop keeper at $keeper: build it first"
-  session_dir=$dir
-  trap 'interrupted 130' INT
-  trap 'interrupted 143' TERM
-  trap 'interrupted 129' HUP
+  at_signal bash "$here/session.sh" stopping "$dir"
   mkdir -p "$dir"
   export WINEPREFIX=$dir/wineprefix-$arch WINEARCH=$arch WINELOADER=$loader
   # One server for either loader: the 64-bit one where it is installed, as Debian's wrapper does.
@@ -121,20 +170,10 @@ start() {
     # The session's Xvfb that no longer holds its display is ended. A pid file naming any other
     # process (left by a run that was killed, its number since handed on) leaves that one alone.
     signal_named_by "$dir/xvfb.pid"
-    rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
-    # X servers that look for a free display at the same moment can each end without one (seen
-    # with many sessions started side by side): one looks at a time on this machine, the lock
-    # held until it has its display, and never by the server itself.
-    exec {lock}>>"/tmp/morvel-xvfb-start-$UID.lock"
-    flock -w 60 "$lock" || fail "the virtual display (Xvfb) did not start: another start held it 60 s"
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$dir/xvfb.log" 2>&1 \
-      {lock}>&- &
-    # One that has ended already leaves no pid file; the read below says so.
-    write_pid_file "$dir/xvfb.pid" $! || true
-    read -r -t 20 number <&"$fd" || fail "the virtual display (Xvfb) did not start: see $dir/xvfb.log"
-    exec {fd}<&- {lock}>&-
-    display=":$number"
+    rm -f "$dir/xvfb.pid" "$dir/xvfb.display" "$dir/xvfb.log"
+    start_display "$dir" ||
+      fail "the virtual display (Xvfb) did not start ($display_tries tries): see $dir/xvfb.log"
+    display=":$display_number"
     echo "$display" >"$dir/xvfb.display"
   fi
   export DISPLAY=$display
@@ -178,10 +217,9 @@ stop_keeper() {
 
 # Ends the session, so that nothing of it runs once this returns: its keeper, its server with every
 # Wine program of the prefix (each waited for, at most 10 s), and its display (killed if it has not
-# ended within 10 s). Not to be cut short: it ignores a Ctrl-C, taking seconds at most.
+# ended within 10 s). Run as the supervisor's clean-up, where a Ctrl-C cannot cut it short.
 stop() {
   local dir=$1
-  trap '' INT TERM HUP
   stop_keeper "$dir"
   if [ -f "$dir/server.env" ]; then
     (source "$dir/server.env" && "$WINESERVER" -k 2>/dev/null
@@ -193,10 +231,10 @@ stop() {
   rm -f "$dir/xvfb.pid" "$dir/xvfb.display"
 }
 
-case ${1:-} in
+case $1 in
   check) check "$2" ;;
   pick) pick ;;
-  start) start "$(realpath -m "$2")" "$3" "${4:+$(realpath -m "$4")}" ;;
-  stop) stop "$(realpath -m "$2")" ;;
-  *) echo "usage: $0 check ARCH | pick | start DIR ARCH KEEPER | stop DIR" >&2; exit 2 ;;
+  start) start "$(realpath -m "$2")" "$3" "$(realpath -m "$4")" ;;
+  stop) at_end bash "$here/session.sh" stopping "$(realpath -m "$2")" ;;
+  stopping) stop "$2" ;;
 esac

@@ -6,6 +6,7 @@
 # Run by tests/common/contained_run.py, which ends whatever of it is left, whatever the fault.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/supervised.sh"
 first_thread_ends=${1:?usage: session_check_test.sh FIRST_THREAD_ENDS}
 scratch=$(mktemp -d)
 # Processes of this test's own that stand for other people's, and the fake keepers, each of which

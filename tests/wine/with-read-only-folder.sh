@@ -3,6 +3,7 @@
 # Where no read-only mount can be made (not root), the variable stays unset and the test skips.
 #   usage: with-read-only-folder.sh EXE COMMAND...
 set -euo pipefail
+source "$(cd "$(dirname "$0")/../common" && pwd)/supervised.sh"
 exe=$1
 shift
 scratch=$(mktemp -d)
