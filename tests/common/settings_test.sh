@@ -12,7 +12,7 @@ source "$root/tests/common/settings.sh"
 
 # What a script would start first, each noting that it was started.
 mkdir "$scratch/bin"
-for program in cmake dpkg-query apt-get Xvfb timeout wine wineserver python3; do
+for program in cmake dpkg-query apt-get Xvfb timeout wine wineserver; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$program" "$scratch/started" >"$scratch/bin/$program"
   chmod +x "$scratch/bin/$program"
 done

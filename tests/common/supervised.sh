@@ -5,14 +5,16 @@
 #   at_end COMMAND...      run once the script has ended, however it ended
 #   at_signal COMMAND...   run only where it was ended by a signal
 # Each runs after the script, in the folder it was asked from, where no further Ctrl-C reaches it.
+# Debian's own python3, which set-up installs: it starts in milliseconds, where a version manager's
+# shim first on PATH can take a quarter of a second, at every script.
 if [ "${MORVEL_SUPERVISOR:-}" != "$PPID" ]; then
-  if ! command -v python3 >/dev/null; then
+  if [ ! -x /usr/bin/python3 ]; then
     # A machine as fresh as can be: its set-up, which brings python3, runs first, unsupervised
     # (apt-get ends at a signal by itself).
     [ "${0##*/}" = setup.sh ] || "$(dirname "${BASH_SOURCE[0]}")/../../tools/setup.sh"
   fi
-  if command -v python3 >/dev/null; then
-    exec python3 "$(dirname "${BASH_SOURCE[0]}")/supervisor.py" bash "$0" "$@"
+  if [ -x /usr/bin/python3 ]; then
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/supervisor.py" bash "$0" "$@"
   fi
 fi
 

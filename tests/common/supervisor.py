@@ -9,8 +9,10 @@ a terminal's Ctrl-C reaches every step of it as before. At the first INT, TERM o
 to the group or to this process alone, this one:
   - hands the signal to every process below it in its own process group (what a signal to the
     group would reach, the caller left out), so the step in progress ends, a bounded one within
-    its grace;
-  - waits for the script to end, and kills it if it has not within GRACE_SECONDS;
+    its grace; and TERM to the script itself, which bash obeys at once, where at INT it would
+    wait for its step and carry on with the next if that step did not die of it;
+  - waits, up to GRACE_SECONDS, for the script, and for the supervisors of the scripts it runs
+    to finish their own clean-ups; then kills the script if it still runs;
   - runs what the script asked to be run at its end (at_end, at_signal), in a session of its own
     where no further Ctrl-C reaches it, while further signals here are only noted;
   - kills whatever is left below it, in any group or session: it is their subreaper;
@@ -55,6 +57,20 @@ def run_clean_ups(files):
               f"{CLEAN_UP_SECONDS} s, and was killed", file=sys.stderr, flush=True)
 
 
+def supervisors_below():
+    """The supervisors of scripts below this one, each still ending its own."""
+    found = []
+    for pid in process_tree.descendants():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                argv = cmdline.read().split(b"\0")
+        except OSError:
+            continue
+        if len(argv) > 1 and argv[1].endswith(b"/supervisor.py"):
+            found.append(pid)
+    return found
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: supervisor.py COMMAND [ARG...]")
@@ -75,7 +91,11 @@ def main():
                                 stop=lambda: bool(received))
         if received:
             process_tree.signal_each(process_tree.descendants(group=os.getpgid(0)), received[0])
-            if not process_tree.wait_until(lambda: script.poll() is not None, GRACE_SECONDS):
+            # Unreaped until it is waited for below: its number is still its own.
+            script.send_signal(signal.SIGTERM)
+            process_tree.wait_until(lambda: script.poll() is not None and not supervisors_below(),
+                                    GRACE_SECONDS)
+            if script.poll() is None:
                 script.kill()
         status = script.wait()
         signum = received[0] if received else -status if status < 0 else None
