@@ -127,7 +127,7 @@ display_still_held() {
 # folder every user can write is one that anyone could hold, or put a FIFO in place of.
 display_tries=5
 start_display() {
-  local dir=$1 try fd xvfb deadline
+  local dir=$1 try fd xvfb deadline part
   for ((try = 1; try <= display_tries; try++)); do
     exec {fd}<> <(:)
     Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp </dev/null >>"$dir/xvfb.log" 2>&1 &
@@ -137,11 +137,14 @@ start_display() {
     display_number=
     deadline=$((SECONDS + 20))
     # Until it says its display, or ends (as bash's own table of its jobs tells: its number alone
-    # may name another process once it is reaped), or 20 s have passed.
-    until read -r -t 0.1 display_number <&"$fd"; do
+    # may name another process once it is reaped), or 20 s have passed. A read that times out keeps
+    # what came of the line so far: the number can come in two writes.
+    until read -r -t 0.1 part <&"$fd"; do
+      display_number+=$part
       [[ " $(jobs -rp | tr '\n' ' ') " == *" $xvfb "* ]] || break
       [ "$SECONDS" -lt "$deadline" ] || break
     done
+    display_number+=$part
     exec {fd}<&-
     [[ $display_number =~ ^[0-9]+$ ]] && return 0
     # One that still runs without a display is hung: no try after it.

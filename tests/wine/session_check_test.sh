@@ -56,14 +56,15 @@ expect "no ready mark is left" "$(ls -A "$scratch/session/wineprefix-win64" 2>/d
 # Each step inside the prefix set-up that fails is noticed, though the set-up runs where set -e is
 # off: a loader and a server that answer every call as for a good prefix, but for the one step
 # named. Each "wineboot.exe -i" is counted: a half-made prefix is made once more, and only once.
-# Sourced by the fake loader and server: `hang_at STEP` hangs there, deaf to TERM as a hung Wine
-# program may be, where STEP is the one to hang; each hang recorded in BOOTS.hung, a line a hang.
+# Sourced by the fake loader and server: `hang_at STEP` hangs there, deaf to INT and TERM as a hung
+# Wine program may be, where STEP is the one to hang; each hang recorded in BOOTS.hung, a line a
+# hang.
 cat >"$scratch/hang_at.sh" <<'HANG'
 source "$MORVEL_FAKE_PID_FILES"
 hang_at() {
   [ "$MORVEL_FAKE_HANGING" = "$1" ] || return 0
   process_record $$ >>"$MORVEL_FAKE_BOOTS.hung"
-  trap '' TERM
+  trap '' INT TERM
   exec sleep "$MORVEL_FAKE_LIFE"
 }
 HANG
@@ -116,7 +117,12 @@ cat >"$scratch/wineserver" <<'SERVER'
 source "${0%/*}/hang_at.sh"
 up=$MORVEL_FAKE_BOOTS.server
 case $1 in
-  -k) rm -f "$up" ;;
+  # A server that takes a second to end once told to, as one with programs to end does.
+  -k) if [ -n "${MORVEL_FAKE_SLOW_END:-}" ] && [ -e "$up" ]; then
+        (trap '' INT TERM HUP; sleep 1; rm -f "$up") </dev/null >/dev/null 2>&1 &
+      else
+        rm -f "$up"
+      fi ;;
   -p) [ "$MORVEL_FAKE_FAILING" != server-persistent ] || exit 1
       [ ! -e "$up" ] || exit 2
       echo persistent >"$up" ;;
@@ -258,31 +264,66 @@ done
 
 # A Ctrl-C, as a terminal sends it (INT to the run's process group), while the prefix is made,
 # while Wine's services start, and while a keeper that TERM does not end is awaited, each step
-# hanging far longer: the start ends at once (the keeper killed after its second), non-zero, and
-# nothing of it runs on. A prefix whose making was interrupted is made again by the next start.
-for step in hang-wineboot-init.int hang-wineboot.int keeper-first-thread.int; do
-  session=$scratch/session-$step
+# hanging far longer, deaf to INT and TERM; and a TERM to the start's own process alone, as some CI
+# runners cancel a job. At a Ctrl-C the start is run by a caller without traps that runs it twice:
+# the start dies of the signal, so the caller stops too and the second start never begins. At the
+# TERM, a caller that keeps how the start ended sees it die of TERM. Each ends within its step's
+# grace (5 s), nothing of it runs on, and a prefix whose making was interrupted is made again by
+# the next start. ROW SIGNAL TO.
+interrupt_rows=("hang-wineboot-init.int INT group" "hang-wineboot.int INT group"
+  "keeper-first-thread.int INT group" "hang-wineboot-init.term TERM process")
+# Runs one row as a job of its own (a process group, as a shell gives a command it runs), then
+# signals it once its step is reached; its results in ROW.* files.
+interrupt_row() {
+  local step=$1 signal=$2 to=$3 session=$scratch/session-$1 reached run status caller
+  caller=(bash -c '"$@"; touch "$0.second"; "$@"' "$scratch/$step")
+  [ "$to" = group ] || caller=(python3 -c 'import subprocess, sys
+start = subprocess.Popen(sys.argv[2:])
+open(sys.argv[1] + ".pid", "w").write(str(start.pid))
+open(sys.argv[1] + ".ended", "w").write(str(start.wait()))' "$scratch/$step")
   set -m
   fake_session "$step" env MORVEL_SESSION_STEP_SECONDS=60 MORVEL_KEEPER_WAIT_SECONDS=60 \
-    bash "$here/session.sh" start "$session" win64 "$keeper" >/dev/null 2>&1 &
+    "${caller[@]}" bash "$here/session.sh" start "$session" win64 "$keeper" >/dev/null 2>&1 &
   run=$!
   set +m
   reached=$scratch/boots-$step.hung
-  [ "$step" != keeper-first-thread.int ] || reached=$scratch/boots-$step.keeper
+  [[ $step != keeper-first-thread* ]] || reached=$scratch/boots-$step.keeper
   for _ in $(seq 100); do [ ! -s "$reached" ] || break; sleep 0.1; done
-  expect "Ctrl-C at $step: the step was reached" "$([ -s "$reached" ] && echo reached)" reached
-  kill -INT -- "-$run"
-  interrupted_at=${EPOCHREALTIME//[!0-9]/}
-  # Bounded far short of the step's own limit.
-  for _ in $(seq 100); do [ "$(jobs -rp)" = "$run" ] || break; sleep 0.1; done
+  [ -s "$reached" ] && echo reached >"$scratch/$step.reached"
+  # The start, by the number its caller keeps unreaped until it ends.
+  if [ "$to" = group ]; then kill -s "$signal" -- "-$run"; else kill -s "$signal" "$(cat "$scratch/$step.pid")"; fi
+  local interrupted_at=${EPOCHREALTIME//[!0-9]/}
+  # Bounded by a limit only a hang reaches: twice the grace and more.
+  for _ in $(seq 150); do [ "$(jobs -rp)" = "$run" ] || break; sleep 0.1; done
   status=ended
   [ "$(jobs -rp)" != "$run" ] || { status="still running"; kill -KILL -- "-$run"; }
   wait "$run" 2>/dev/null || status=$?
-  echo "session check: Ctrl-C at $step ended the start in $(((${EPOCHREALTIME//[!0-9]/} - interrupted_at) / 1000)) ms"
-  expect "Ctrl-C at $step: the start ends, non-zero" "$status" 130
-  expect "Ctrl-C at $step: nothing of it runs" "$(pgrep -g "$run" | tr '\n' ' ')" ""
-  expect "Ctrl-C at $step: no server" "$(fake_server "$step")" ended
-  expect "Ctrl-C at $step: no display" "$(process_named_by_once_ended "$session/xvfb.pid")" "no xvfb.pid"
+  echo "$(((${EPOCHREALTIME//[!0-9]/} - interrupted_at) / 1000))" >"$scratch/$step.took"
+  echo "$status" >"$scratch/$step.status"
+  pgrep -g "$run" | tr '\n' ' ' >"$scratch/$step.left" || true
+}
+for row in "${interrupt_rows[@]}"; do
+  read -r step signal to <<<"$row"
+  interrupt_row "$step" "$signal" "$to" &
+done
+wait
+for row in "${interrupt_rows[@]}"; do
+  read -r step signal to <<<"$row"
+  what="$signal to the $to at $step"
+  took=$(cat "$scratch/$step.took" 2>/dev/null || echo 0)
+  echo "session check: $what ended the start in $took ms"
+  expect "$what: the step was reached" "$(cat "$scratch/$step.reached" 2>/dev/null)" reached
+  if [ "$to" = group ]; then
+    expect "$what: the caller stops with the start" "$(cat "$scratch/$step.status")" 130
+    expect "$what: the second start never begins" "$(ls "$scratch/$step.second" 2>/dev/null)" ""
+  else
+    expect "$what: the start dies of it" "$(cat "$scratch/$step.ended" 2>/dev/null)" -15
+  fi
+  expect "$what: within its step's grace" "$([ "$took" -lt 9000 ] && echo within || echo "$took ms")" within
+  expect "$what: nothing of it runs" "$(cat "$scratch/$step.left")" ""
+  expect "$what: no server" "$(fake_server "$step")" ended
+  expect "$what: no display" "$(process_named_by_once_ended "$scratch/session-$step/xvfb.pid")" \
+    "no xvfb.pid"
 done
 status=0
 fake_session hang-wineboot-init.int env MORVEL_FAKE_HANGING= timeout -k 2 "$start_limit" \
