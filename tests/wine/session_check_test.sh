@@ -12,7 +12,9 @@ scratch=$(mktemp -d)
 # Processes of this test's own that stand for other people's, and the fake keepers, each of which
 # records itself: ended with the test.
 strangers=()
+planted_lock=
 trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done
+  [ -z "$planted_lock" ] || rm -f "$planted_lock"
   for keeper_file in "$scratch"/boots-*.keeper; do signal_named_by "$keeper_file" KILL; done
   rm -rf "$scratch"' EXIT
 # A start bounded by a limit only a hang reaches, then killed with all it runs: the slowest good
@@ -120,6 +122,7 @@ case $1 in
   # A server that takes a second to end once told to, as one with programs to end does.
   -k) if [ -n "${MORVEL_FAKE_SLOW_END:-}" ] && [ -e "$up" ]; then
         (trap '' INT TERM HUP; sleep 1; rm -f "$up") </dev/null >/dev/null 2>&1 &
+        : >"$MORVEL_FAKE_BOOTS.told-to-end"
       else
         rm -f "$up"
       fi ;;
@@ -482,4 +485,122 @@ for stranger in "${strangers[@]}"; do
   expect "over a killed run's files: process ${stranger%% *} named by them still runs after both stops" \
     "$(recorded_process_runs "$stranger" && echo running)" running
 done
+# The stop, run in full whatever comes meanwhile, and returning only once the session has ended,
+# against a server that takes a second to end once told to. A stop run by a caller without traps
+# that runs it twice, given a Ctrl-C three times while the server ends, still ends the server, the
+# keeper and the display, then dies of the Ctrl-C: the caller stops, its second stop never begun.
+# A stop left alone returns with the server ended. A display deaf to TERM is killed.
+mkdir "$scratch/xvfb-bin"
+cat >"$scratch/xvfb-bin/Xvfb" <<'XVFB'
+#!/usr/bin/env bash
+# As Xvfb -displayfd FD ...: deaf to TERM; never giving a display; or not before its third try.
+echo try >>"$MORVEL_FAKE_BOOTS.xvfb-tries"
+case $MORVEL_FAKE_XVFB in
+  deaf) trap '' TERM; echo 4321 >&"$2"; exec sleep "$MORVEL_FAKE_LIFE" ;;
+  never) exit 1 ;;
+  third) [ "$(wc -l <"$MORVEL_FAKE_BOOTS.xvfb-tries")" -ge 3 ] || exit 1; exec /usr/bin/Xvfb "$@" ;;
+esac
+XVFB
+chmod +x "$scratch/xvfb-bin/Xvfb"
+# Starts the session of ROW, with the fake Xvfb of KIND where one is given; its files kept aside.
+good_start() {
+  local row=$1 kind=${2:-} path=$PATH status=0
+  [ -z "$kind" ] || path=$scratch/xvfb-bin:$scratch/bin:$PATH
+  fake_session "$row" env PATH="$path" MORVEL_FAKE_XVFB="$kind" timeout -k 2 "$start_limit" \
+    bash "$here/session.sh" start "$scratch/session-$row" win64 "$keeper" >/dev/null \
+    2>"$scratch/$row.why" || status=$?
+  echo "$status" >"$scratch/$row.status"
+  for file in xvfb.pid keeper.pid; do
+    cp "$scratch/session-$row/$file" "$scratch/$row.$file" 2>/dev/null || true
+  done
+}
+# What of the session of ROW runs, read the moment its stop has returned.
+session_left() {
+  echo "server $(fake_server "$1"), keeper $(process_named_by "$scratch/$1.keeper.pid"),\
+ display $(process_named_by "$scratch/$1.xvfb.pid")"
+}
+ended_session="server ended, keeper ended, display ended"
+stop_deaf_display() {
+  good_start stop-deaf-display deaf
+  fake_session stop-deaf-display bash "$here/session.sh" stop "$scratch/session-stop-deaf-display"
+  session_left stop-deaf-display >"$scratch/stop-deaf-display.left"
+}
+stop_alone() {
+  good_start stop-alone
+  MORVEL_FAKE_SLOW_END=1 fake_session stop-alone bash "$here/session.sh" stop \
+    "$scratch/session-stop-alone"
+  session_left stop-alone >"$scratch/stop-alone.left"
+}
+stop_interrupted() {
+  local run status=0
+  good_start stop-int
+  set -m
+  MORVEL_FAKE_SLOW_END=1 fake_session stop-int bash -c '"$@"; touch "$0"; "$@"' \
+    "$scratch/stop-int.second" bash "$here/session.sh" stop "$scratch/session-stop-int" &
+  run=$!
+  set +m
+  # Once the server is told to end.
+  for _ in $(seq 250); do [ ! -e "$scratch/boots-stop-int.told-to-end" ] || break; sleep 0.02; done
+  for _ in 1 2 3; do kill -INT -- "-$run" 2>/dev/null || true; sleep 0.1; done
+  wait "$run" || status=$?
+  session_left stop-int >"$scratch/stop-int.left"
+  echo "$status" >"$scratch/stop-int.stop-status"
+}
+# A display that ends without one is tried again; one that never gives one fails the start at
+# once, with its one line.
+display_tries() {
+  good_start "display-$1" "$1"
+  fake_session "display-$1" bash "$here/session.sh" stop "$scratch/session-display-$1"
+}
+# Another user's FIFO, or their file with a lock held on it, at the name in /tmp where starts once
+# took turns, changes no start. Planted only where nothing is there, and removed after.
+old_lock=/tmp/morvel-xvfb-start-$UID.lock
+planted_starts() {
+  local planted
+  for planted in fifo locked; do
+    if [ "$planted" = fifo ]; then
+      mkfifo "$old_lock"
+    else
+      : >"$old_lock"
+      (flock 9 && exec sleep "$fake_life") 9>"$old_lock" &
+      echo "$(process_record $!)" >"$scratch/lock-holder"
+    fi
+    chown nobody "$old_lock" 2>/dev/null || true
+    good_start "planted-$planted"
+    fake_session "planted-$planted" bash "$here/session.sh" stop "$scratch/session-planted-$planted"
+    signal_recorded "$(cat "$scratch/lock-holder" 2>/dev/null)"
+    rm -f "$old_lock"
+  done
+}
+rows=(stop_deaf_display stop_alone stop_interrupted "display_tries third" "display_tries never")
+if [ ! -e "$old_lock" ]; then
+  planted_lock=$old_lock
+  rows+=(planted_starts)
+fi
+# Waited for by number: the strangers above run on.
+row_jobs=()
+for row in "${rows[@]}"; do
+  $row &
+  row_jobs+=($!)
+done
+wait "${row_jobs[@]}"
+expect "a stop returns once the session has ended" "$(cat "$scratch/stop-alone.left")" "$ended_session"
+expect "a stop given three Ctrl-Cs ends the session all the same" "$(cat "$scratch/stop-int.left")" \
+  "$ended_session"
+expect "a stop given three Ctrl-Cs dies of it" "$(cat "$scratch/stop-int.stop-status")" 130
+expect "a stop given three Ctrl-Cs: its caller stops, its second stop never begun" \
+  "$(ls "$scratch/stop-int.second" 2>/dev/null)" ""
+expect "a stop kills a display deaf to TERM" "$(cat "$scratch/stop-deaf-display.left")" "$ended_session"
+expect "an Xvfb that ends without a display twice: the third try gives the session one" \
+  "$(cat "$scratch/display-third.status") $(wc -l <"$scratch/boots-display-third.xvfb-tries")" "0 3"
+expect "an Xvfb that never gives a display: the start fails with one line, after five tries" \
+  "$(cat "$scratch/display-never.status") $(cat "$scratch/display-never.why") \
+$(wc -l <"$scratch/boots-display-never.xvfb-tries")" \
+  "1 session: the virtual display (Xvfb) did not start (5 tries): see $scratch/session-display-never/xvfb.log 5"
+if [ -n "${planted_lock:-}" ]; then
+  for planted in fifo locked; do
+    expect "another user's $planted at $old_lock: the start succeeds" \
+      "$(cat "$scratch/planted-$planted.status") $(cat "$scratch/planted-$planted.why")" "0 "
+  done
+fi
 expect_summary
