@@ -15,14 +15,8 @@ scratch=$(mktemp -d)
 expect_label="test runner"
 source "$here/expect.sh"
 
-# The processes that hold a file in the scratch folder open: the fakes, and nothing of anyone else's.
-holders() {
-  local fd
-  for fd in /proc/[0-9]*/fd/*; do
-    [[ $(readlink "$fd" 2>/dev/null) == "$scratch"/* ]] && echo "${fd#/proc/}" | cut -d/ -f1
-  done | sort -u
-}
-trap 'for pid in $(holders); do kill -KILL "$pid" 2>/dev/null || true; done; rm -rf "$scratch"' EXIT
+source "$here/holders.sh"
+trap 'kill_holders_of "$scratch"; rm -rf "$scratch"' EXIT
 # "ended" once no process holds LOCK: it is held as long as its fake runs.
 lock_state() {
   if flock -n "$scratch/$1" true; then echo ended; else echo running; fi
