@@ -14,7 +14,7 @@ case ${1:-} in
   settings | check) [ $# -eq 1 ] ;;
   sign) [ $# -eq 3 ] ;;
   *) false ;;
-esac || { echo "usage: $0 settings | check | sign IN OUT" >&2; exit 2; }
+esac || { echo "usage: $0 settings | check | sign IN OUT, not '$*'" >&2; exit 2; }
 # The settings alone are checked before anything runs.
 [ "$1" = settings ] || source "$(cd "$(dirname "$0")/.." && pwd)/tests/common/supervised.sh"
 

@@ -44,7 +44,7 @@ case ${1:-} in
     check_session_settings
     loader_for "$3" >/dev/null
     if [ ! -f "$4" ]; then
-      echo "session: no desktop keeper at $4: build it first" >&2
+      echo "session: KEEPER must name the desktop keeper's exe, not '$4': build it first" >&2
       exit 2
     fi
     if [ -n "${MORVEL_WINESERVER:-}" ] && [ ! -x "$MORVEL_WINESERVER" ]; then
