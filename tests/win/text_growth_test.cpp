@@ -44,13 +44,21 @@ std::string Listed(const std::vector<std::size_t>& sizes) {
   return listed;
 }
 
-// Held once, never moved: in exactly its size, or at most an eighth more. Moved: under twice it.
+// Held once, never moved: in exactly its size, or at most an eighth more. Moved: a handful of
+// times, not once a piece, and under twice it at the largest moment.
 enum class Held { kExactly, kAnEighthMore, kMovedUnderTwice };
+constexpr std::size_t kMostMoves = 3;
 
 TEST(TextGrowth, TheConvertedTextIsHeldAsPromisedForEachShape) {
   // Rows of the kind a spreadsheet copies: Japanese cells, digits, tabs and CR LF.
   constexpr std::u16string_view rows = u"\u8868\u30BD\u6771\u4EAC\t12345\t\uFF71\uFF72\uFF73\r\n";
   constexpr std::u16string_view katakana = u"\uFF71", kanji = u"\u8868";
+  // 1.5 bytes a unit; then 1.6 (8 in 5 units, a period that divides no piece): a little wider.
+  constexpr std::u16string_view bothInTurn = u"\uFF71\u8868";
+  constexpr std::u16string_view aLittleWider = u"\u8868\u8868\u8868\uFF71\uFF72";
+  // 1.25, 1.5 and 1.75 bytes a unit, in periods of 4 that the pieces do not follow.
+  constexpr std::u16string_view aQuarterKanji = u"\u8868\uFF71\uFF72\uFF73";
+  constexpr std::u16string_view threeQuartersKanji = u"\u8868\u8868\u8868\uFF71";
   const struct {
     const char* shape;
     unsigned int codePage;
@@ -61,12 +69,20 @@ TEST(TextGrowth, TheConvertedTextIsHeldAsPromisedForEachShape) {
       {"one-byte characters in a code page of them", 1252, 1, {{kUnits, u"\u00E9"}}, Held::kExactly},
       {"one-byte characters (half-width)", 932, 2, {{kUnits, katakana}}, Held::kAnEighthMore},
       {"two-byte characters (kanji)", 932, 2, {{kUnits, kanji}}, Held::kAnEighthMore},
-      {"both in turn", 932, 2, {{kUnits, u"\uFF71\u8868"}}, Held::kAnEighthMore},
+      {"both in turn", 932, 2, {{kUnits, bothInTurn}}, Held::kAnEighthMore},
+      {"a rest a little wider than its start", 932, 2, {{kPiece, bothInTurn}, {kUnits, aLittleWider}},
+       Held::kAnEighthMore},
       {"rows of Japanese and ASCII", 932, 2, {{kUnits, rows}}, Held::kAnEighthMore},
       {"turning narrower", 932, 2, {{kPiece, kanji}, {kUnits, katakana}}, Held::kMovedUnderTwice},
       {"a piece of one-byte, then two-byte", 932, 2, {{kPiece, katakana}, {kUnits, kanji}},
        Held::kMovedUnderTwice},
       {"ASCII, then rows from a quarter on", 932, 2, {{kUnits / 4, u"a"}, {kUnits, rows}},
+       Held::kMovedUnderTwice},
+      {"wider by degrees", 932, 2,
+       {{kUnits / 4 + 1, katakana},
+        {kUnits / 4, aQuarterKanji},
+        {kUnits / 4, bothInTurn},
+        {kUnits / 4, threeQuartersKanji}},
        Held::kMovedUnderTwice},
   };
   for (const auto& c : cases) {
@@ -95,6 +111,7 @@ TEST(TextGrowth, TheConvertedTextIsHeldAsPromisedForEachShape) {
         EXPECT_LE(heldAtOnce, size + size / 8 + 1) << figures;
         break;
       case Held::kMovedUnderTwice:
+        EXPECT_LE(textBlocks.size(), 1 + kMostMoves) << figures;
         EXPECT_LT(heldAtOnce, 2 * size) << figures;
         break;
     }
