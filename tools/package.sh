@@ -9,10 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/common/settings.sh"
-if [ $# -gt 0 ]; then
-  echo "package.sh: takes no arguments, not '$*'" >&2
-  exit 2
-fi
+check_no_arguments "$@"
 # The dates a zip can hold: 1980 to 2107.
 [ -z "${SOURCE_DATE_EPOCH:-}" ] || check_whole_number SOURCE_DATE_EPOCH "$SOURCE_DATE_EPOCH" 315532800 4354819199
 # What can be checked of the signing settings without the tools that set-up brings.

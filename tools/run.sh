@@ -7,10 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/wine/session_settings.sh"
-if [ $# -gt 0 ]; then
-  echo "run.sh: takes no arguments, not '$*'" >&2
-  exit 2
-fi
+check_no_arguments "$@"
 check_session_settings
 if [ -n "${MORVEL_RUN_CSV_PROGRAM:-}" ] && [ ! -f "$MORVEL_RUN_CSV_PROGRAM" ]; then
   echo "run.sh: MORVEL_RUN_CSV_PROGRAM must name a program, not '$MORVEL_RUN_CSV_PROGRAM'" >&2

@@ -3,11 +3,10 @@
 # nothing when all is there. Works where the kernel cannot run 32-bit programs too: the i386
 # packages still install there, and only the 64-bit Wine is used.
 set -euo pipefail
-if [ $# -gt 0 ]; then
-  echo "setup.sh: takes no arguments, not '$*'" >&2
-  exit 2
-fi
-source "$(cd "$(dirname "$0")/.." && pwd)/tests/common/supervised.sh"
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tests/common/settings.sh"
+check_no_arguments "$@"
+source "$root/tests/common/supervised.sh"
 
 packages=(cmake ninja-build g++ googletest python3
           g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64

@@ -7,10 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/wine/session_settings.sh"
-if [ $# -gt 0 ]; then
-  echo "test.sh: takes no arguments, not '$*'" >&2
-  exit 2
-fi
+check_no_arguments "$@"
 check_session_settings
 source "$root/tests/common/supervised.sh"
 cd "$root"

@@ -68,16 +68,7 @@ expect "a hung test: it has ended, deaf to TERM" "$(lock_state hangs.lock)" ende
 # signal, as a caller without traps needs of it. Its caller keeps how it ended.
 for signal in INT TERM; do
   : >"$scratch/signalled.lock"
-  # Bounded by a limit only a hang reaches, then killed.
-  python3 -c 'import subprocess, sys
-runner = subprocess.Popen(sys.argv[2:])
-open(sys.argv[1] + ".pid", "w").write(str(runner.pid))
-try:
-    ended = runner.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    runner.kill()
-    ended = "still running after 20 s"
-open(sys.argv[1] + ".ended", "w").write(str(ended))' "$scratch/signalled" \
+  python3 "$here/recording_caller.py" "$scratch/signalled" 20 \
     python3 "$here/contained_run.py" 20 bash "$scratch/hangs.sh" "$scratch/signalled.lock" \
     >/dev/null 2>&1 &
   caller=$!

@@ -12,6 +12,13 @@ check_seconds() {
   exit 2
 }
 
+# For a script that takes no arguments: its own "$@".
+check_no_arguments() {
+  [ $# -eq 0 ] && return 0
+  echo "${0##*/}: takes no arguments, not '$*'" >&2
+  exit 2
+}
+
 # A whole number from MIN to MAX.
 check_whole_number() {
   local name=$1 value=$2 min=$3 max=$4

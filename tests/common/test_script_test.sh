@@ -75,10 +75,7 @@ while IFS='|' read -r row failing hanging signal wanted starts; do
       kill -INT -- "-$caller"
       wait "$caller" || status=$? ;;
     "TERM process")
-      "${run[@]}" python3 -c 'import subprocess, sys
-run = subprocess.Popen(sys.argv[2:])
-open(sys.argv[1] + ".pid", "w").write(str(run.pid))
-open(sys.argv[1] + ".ended", "w").write(str(run.wait()))' "$scratch/$row" "$tree/tools/test.sh" \
+      "${run[@]}" python3 "$here/recording_caller.py" "$scratch/$row" 25 "$tree/tools/test.sh" \
         >/dev/null 2>&1 &
       caller=$!
       for _ in $(seq 100); do ! grep -q hanging "$log" || break; sleep 0.05; done

@@ -157,7 +157,6 @@ start_display() {
 
 start() {
   local dir=$1 arch=$2 keeper=$3 loader display why
-  check_session_settings
   loader=$(loader_for "$arch")
   at_signal bash "$here/session.sh" stopping "$dir"
   mkdir -p "$dir"

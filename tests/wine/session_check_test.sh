@@ -280,10 +280,8 @@ interrupt_rows=("hang-wineboot-init.int INT group" "hang-wineboot.int INT group"
 interrupt_row() {
   local step=$1 signal=$2 to=$3 session=$scratch/session-$1 reached run status caller
   caller=(bash -c '"$@"; touch "$0.second"; "$@"' "$scratch/$step")
-  [ "$to" = group ] || caller=(python3 -c 'import subprocess, sys
-start = subprocess.Popen(sys.argv[2:])
-open(sys.argv[1] + ".pid", "w").write(str(start.pid))
-open(sys.argv[1] + ".ended", "w").write(str(start.wait()))' "$scratch/$step")
+  [ "$to" = group ] ||
+    caller=(python3 "$here/../common/recording_caller.py" "$scratch/$step" "$start_limit")
   set -m
   fake_session "$step" env MORVEL_SESSION_STEP_SECONDS=60 MORVEL_KEEPER_WAIT_SECONDS=60 \
     "${caller[@]}" bash "$here/session.sh" start "$session" win64 "$keeper" >/dev/null 2>&1 &
