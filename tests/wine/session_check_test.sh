@@ -12,6 +12,10 @@ scratch=$(mktemp -d)
 # Processes of this test's own that stand for other people's, and the fake keepers, each of which
 # records itself: ended with the test.
 strangers=()
+# The name in /tmp where starts once took turns: anyone's file may lie there, and none of this
+# test's starts may make one.
+old_lock=/tmp/morvel-xvfb-start-$UID.lock
+old_lock_found=$([ -e "$old_lock" ] && echo yes || true)
 planted_lock=
 trap 'for stranger in "${strangers[@]}"; do signal_recorded "$stranger"; done
   [ -z "$planted_lock" ] || rm -f "$planted_lock"
@@ -551,10 +555,15 @@ display_tries() {
   fake_session "display-$1" bash "$here/session.sh" stop "$scratch/session-display-$1"
 }
 # Another user's FIFO, or their file with a lock held on it, at the name in /tmp where starts once
-# took turns, changes no start. Planted only where nothing is there, and removed after.
-old_lock=/tmp/morvel-xvfb-start-$UID.lock
+# took turns, changes no start. Planted only where nothing was there when this test began, and
+# removed after; where something was, the start meets that instead.
 planted_starts() {
   local planted
+  if [ -n "$old_lock_found" ]; then
+    good_start planted-found
+    fake_session planted-found bash "$here/session.sh" stop "$scratch/session-planted-found"
+    return
+  fi
   for planted in fifo locked; do
     if [ "$planted" = fifo ]; then
       mkfifo "$old_lock"
@@ -570,11 +579,12 @@ planted_starts() {
     rm -f "$old_lock"
   done
 }
-rows=(stop_deaf_display stop_alone stop_interrupted "display_tries third" "display_tries never")
-if [ ! -e "$old_lock" ]; then
-  planted_lock=$old_lock
-  rows+=(planted_starts)
+if [ -z "$old_lock_found" ]; then
+  expect "no start made anything at $old_lock" "$(ls -d "$old_lock" 2>/dev/null)" ""
+  [ -e "$old_lock" ] || planted_lock=$old_lock
 fi
+rows=(stop_deaf_display stop_alone stop_interrupted "display_tries third" "display_tries never"
+  planted_starts)
 # Waited for by number: the strangers above run on.
 row_jobs=()
 for row in "${rows[@]}"; do
@@ -595,10 +605,10 @@ expect "an Xvfb that never gives a display: the start fails with one line, after
   "$(cat "$scratch/display-never.status") $(cat "$scratch/display-never.why") \
 $(wc -l <"$scratch/boots-display-never.xvfb-tries")" \
   "1 session: the virtual display (Xvfb) did not start (5 tries): see $scratch/session-display-never/xvfb.log 5"
-if [ -n "${planted_lock:-}" ]; then
-  for planted in fifo locked; do
-    expect "another user's $planted at $old_lock: the start succeeds" \
-      "$(cat "$scratch/planted-$planted.status") $(cat "$scratch/planted-$planted.why")" "0 "
-  done
-fi
+planted=(fifo locked)
+[ -z "$old_lock_found" ] || planted=(found)
+for file in "${planted[@]}"; do
+  expect "another user's $file at $old_lock: the start succeeds" \
+    "$(cat "$scratch/planted-$file.status" 2>/dev/null) $(cat "$scratch/planted-$file.why" 2>/dev/null)" "0 "
+done
 expect_summary
