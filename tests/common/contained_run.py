@@ -14,6 +14,7 @@ At INT, TERM or HUP (a Ctrl-C in a terminal, a caller's TERM) the test is asked 
 everything left is ended at once, and this one dies of the signal it got, as its caller expects.
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -38,8 +39,11 @@ def main():
     stopped_by = []
     for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(signum, lambda signum, _frame: stopped_by.append(signum))
-    # A session of its own: a terminal's Ctrl-C comes here, and is handed on as above.
-    test = subprocess.Popen(command, start_new_session=True)
+    # A session of its own: a terminal's Ctrl-C comes here, and is handed on as above. The
+    # supervisors' folders of the scripts it runs go inside this run's, whatever ends them.
+    folder = process_tree.run_folder()
+    test = subprocess.Popen(command, start_new_session=True,
+                            env=dict(os.environ, MORVEL_RUN_FOLDER=folder))
 
     # Left unreaped until the end, its number held: it is signalled by that number only meanwhile.
     test_ended = lambda: os.waitid(os.P_PID, test.pid,
@@ -64,6 +68,7 @@ def main():
     process_tree.kill_descendants()
     status = test.wait()
     process_tree.reap_all()
+    shutil.rmtree(folder, ignore_errors=True)
     if left:
         failure = failure or "left processes running"
         print(f"{name}: FAILED: left running, now killed: "

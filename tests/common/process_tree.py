@@ -10,6 +10,7 @@ import ctypes
 import os
 import signal
 import sys
+import tempfile
 import time
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -106,6 +107,15 @@ def reap_all():
                 return
         except ChildProcessError:
             return
+
+
+def run_folder():
+    """A folder of this run's own, handed to what it runs as MORVEL_RUN_FOLDER: inside the folder
+    of the run around it where there is one, so that one killed before it could remove its own
+    is removed with the one around it."""
+    around = os.environ.get("MORVEL_RUN_FOLDER")
+    return tempfile.mkdtemp(prefix="morvel-run-", dir=around if around and os.path.isdir(around)
+                            else None)
 
 
 def die_of(signum):

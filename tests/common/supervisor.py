@@ -12,7 +12,7 @@ to the group or to this process alone, this one:
     its grace; and TERM to the script itself, which bash obeys at once, where at INT it would
     wait for its step and carry on with the next if that step did not die of it;
   - waits, up to GRACE_SECONDS, for the script, and for the supervisors of the scripts it runs
-    to finish their own clean-ups; then kills the script if it still runs;
+    in its group to finish their own clean-ups; then kills the script if it still runs;
   - runs what the script asked to be run at its end (at_end, at_signal), in a session of its own
     where no further Ctrl-C reaches it, while further signals here are only noted;
   - kills whatever is left below it, in any group or session: it is their subreaper;
@@ -26,7 +26,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import process_tree  # noqa: E402
@@ -58,9 +57,10 @@ def run_clean_ups(files):
 
 
 def supervisors_below():
-    """The supervisors of scripts below this one, each still ending its own."""
+    """The supervisors of scripts below this one in its own process group, which had the signal
+    too, each still ending its own. One in another group had none: what is left of it is killed."""
     found = []
-    for pid in process_tree.descendants():
+    for pid in process_tree.descendants(group=os.getpgid(0)):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
                 argv = cmdline.read().split(b"\0")
@@ -81,10 +81,10 @@ def main():
     received = []
     for signum in SIGNALS:
         signal.signal(signum, lambda signum, _frame: received.append(signum))
-    folder = tempfile.mkdtemp(prefix="morvel-supervisor-")
+    folder = process_tree.run_folder()
     at_end, at_signal = os.path.join(folder, "at-end"), os.path.join(folder, "at-signal")
     env = dict(os.environ, MORVEL_SUPERVISOR=str(os.getpid()), MORVEL_AT_END=at_end,
-               MORVEL_AT_SIGNAL=at_signal)
+               MORVEL_AT_SIGNAL=at_signal, MORVEL_RUN_FOLDER=folder)
     try:
         script = subprocess.Popen(sys.argv[1:], env=env)
         process_tree.wait_until(lambda: script.poll() is not None, float("inf"),
