@@ -38,6 +38,8 @@ kill -TERM $!
 while grep -q '^State:.*[RS]' "/proc/$!/status"; do sleep 0.05; done
 CASE
 cat >"$scratch/hangs.sh" <<'CASE'
+# The folder the runner gives the supervisors of what it runs.
+echo "$MORVEL_RUN_FOLDER" >"$1.folder"
 exec 9>"$1"
 flock 9
 trap '' TERM
@@ -63,6 +65,9 @@ done
 expect "a hung test fails at the limit" "$(run_case hangs 1)" 1
 expect "a hung test: it says so" "$(grep -c "FAILED: still running after 1 s" "$scratch/hangs.out")" 1
 expect "a hung test: it has ended, deaf to TERM" "$(lock_state hangs.lock)" ended
+folder=$(cat "$scratch/hangs.lock.folder")
+expect "a hung test: the folder it was given is gone" \
+  "$([ -n "$folder" ] && [ ! -e "$folder" ] && echo gone || echo "'$folder' there")" gone
 
 # A signal to the runner alone, while the test runs: the test ends, and the runner dies of the
 # signal, as a caller without traps needs of it. Its caller keeps how it ended.
